@@ -1,0 +1,48 @@
+// Errors raised for misuse, as the framework's callers expect to catch them by kind.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kavo {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class InvalidOperationError : public Error {
+public:
+    using Error::Error;
+};
+
+class FormatError : public Error {
+public:
+    using Error::Error;
+};
+
+class OverflowError : public Error {
+public:
+    using Error::Error;
+};
+
+class ArgumentError : public Error {
+public:
+    using Error::Error;
+};
+
+class NullReferenceError : public Error {
+public:
+    using Error::Error;
+};
+
+class CastError : public Error {
+public:
+    using Error::Error;
+};
+
+// "TypeName: message" for an exception caught at an engine boundary; no stack trace.
+std::string DescribeException(const std::exception& e);
+std::string DescribeCurrentException();
+
+}  // namespace kavo

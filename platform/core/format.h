@@ -1,0 +1,126 @@
+// Composite format: "{0}", "{1,5}", "{0,-5}", "{0:D2}", "{0:F1}", "{0:N0}", "{0:X}", "{{" and "}}".
+// Number text is invariant ("." decimal point, "," group separator); bools print "True"/"False";
+// a null argument prints as the empty text. Called with no arguments, the text comes back unchanged.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/core/errors.h"
+
+namespace kavo {
+
+class FormatArg;
+
+// A type can take part in Format by a ToString() member or an ADL-visible ToText(value) free function.
+template <class T>
+concept HasToStringMember = requires(const T& v) {
+    { v.ToString() } -> std::convertible_to<std::string>;
+};
+template <class T>
+concept HasToTextFunction = requires(const T& v) {
+    { ToText(v) } -> std::convertible_to<std::string>;
+};
+
+class FormatArg {
+public:
+    enum class Kind { Null, Bool, Signed, Unsigned, Float, Double, Text };
+
+    FormatArg() = default;
+    FormatArg(std::nullptr_t) {}
+    FormatArg(bool v) : m_kind(Kind::Bool), m_bool(v) {}
+    FormatArg(char c) : m_kind(Kind::Text), m_owned(1, c) { m_text = m_owned; }
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    FormatArg(T v) : m_bits(sizeof(T) * 8) {
+        if constexpr (std::is_signed_v<T>) {
+            m_kind = Kind::Signed;
+            m_signed = v;
+        } else {
+            m_kind = Kind::Unsigned;
+            m_unsigned = v;
+        }
+    }
+    FormatArg(float v) : m_kind(Kind::Float), m_double(v) {}
+    FormatArg(double v) : m_kind(Kind::Double), m_double(v) {}
+    FormatArg(const char* v) {
+        if (v) {
+            m_kind = Kind::Text;
+            m_text = v;
+        }
+    }
+    FormatArg(std::string_view v) : m_kind(Kind::Text), m_text(v) {}
+    FormatArg(const std::string& v) : m_kind(Kind::Text), m_text(v) {}
+    template <class T>
+    FormatArg(const std::optional<T>& v) : FormatArg() {
+        if (v) *this = FormatArg(*v);
+    }
+    template <class T>
+        requires(std::is_enum_v<T> && !HasToTextFunction<T>)
+    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    template <class T>
+        requires(HasToTextFunction<T> && !HasToStringMember<T>)
+    FormatArg(const T& v) : m_kind(Kind::Text), m_owned(ToText(v)) {
+        m_text = m_owned;
+    }
+    template <class T>
+        requires HasToStringMember<T>
+    FormatArg(const T& v) : m_kind(Kind::Text), m_owned(v.ToString()) {
+        m_text = m_owned;
+    }
+
+    FormatArg(const FormatArg& o) { *this = o; }
+    FormatArg& operator=(const FormatArg& o) {
+        m_kind = o.m_kind;
+        m_bool = o.m_bool;
+        m_signed = o.m_signed;
+        m_unsigned = o.m_unsigned;
+        m_double = o.m_double;
+        m_bits = o.m_bits;
+        m_owned = o.m_owned;
+        m_text = o.m_text.data() == o.m_owned.data() ? std::string_view(m_owned) : o.m_text;
+        return *this;
+    }
+
+    Kind GetKind() const { return m_kind; }
+    // The text of this argument under a format specifier ("" for none).
+    std::string ToText(std::string_view spec = {}) const;
+
+private:
+    Kind m_kind = Kind::Null;
+    bool m_bool = false;
+    int64_t m_signed = 0;
+    uint64_t m_unsigned = 0;
+    double m_double = 0;
+    int m_bits = 64;
+    std::string m_owned;
+    std::string_view m_text;
+};
+
+// Formats with a runtime argument list; an empty list returns the text unchanged.
+std::string FormatList(std::string_view format, std::span<const FormatArg> args);
+
+template <class... Args>
+std::string Format(std::string_view format, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0) {
+        return std::string(format);
+    } else {
+        const FormatArg list[] = {FormatArg(args)...};
+        return FormatList(format, list);
+    }
+}
+
+// Invariant number text as the framework prints it by default.
+std::string ToInvariantText(double value);  // shortest round trip, "1E+15" style beyond 15 digits
+std::string ToInvariantText(float value);   // shortest round trip, "1E+07" style beyond 7 digits
+inline std::string BoolText(bool v) { return v ? "True" : "False"; }
+
+// value rounded half away from zero to `decimals` places, as fixed text ("2.25", 1 -> "2.3").
+std::string ToFixedText(double value, int decimals);
+
+}  // namespace kavo
