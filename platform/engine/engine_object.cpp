@@ -1,0 +1,18 @@
+#include "platform/engine/engine_object.h"
+
+#include <atomic>
+
+namespace kavo::platform {
+
+namespace {
+int NextInstanceId() {
+    static std::atomic<int> next{0};
+    int id = next.fetch_add(1, std::memory_order_relaxed) + 1;
+    return id;
+}
+}  // namespace
+
+EngineObject::EngineObject() : m_instanceId(NextInstanceId()) {}
+EngineObject::EngineObject(std::string name) : m_name(std::move(name)), m_instanceId(NextInstanceId()) {}
+
+}  // namespace kavo::platform
