@@ -3,5 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
-exec build/tools/kavo-runner "$@"
+mkdir -p build
+if ! bash scripts/build.sh >build/build.log 2>&1; then
+  cat build/build.log
+  exit 1
+fi
+exec build/bin/kavo-runner "$@"
