@@ -7,37 +7,44 @@
 namespace kavo {
 
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class InvalidOperationError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class FormatError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class OverflowError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class ArgumentError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class NullReferenceError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 class CastError : public Error {
-public:
+  public:
+    using Error::Error;
+};
+
+// Ends an awaited operation whose cancellation token was cancelled.
+class OperationCanceledError : public Error {
+  public:
+    OperationCanceledError() : Error("The operation was canceled.") {}
     using Error::Error;
 };
 

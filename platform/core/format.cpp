@@ -185,6 +185,7 @@ std::string ToInvariantText(double value) { return ShortestText(value, 15, false
 std::string ToInvariantText(float value) { return ShortestText(value, 7, true); }
 
 std::string FormatArg::ToText(std::string_view spec) const {
+    if (m_named && (spec.empty() || spec == "G" || spec == "g" || spec == "F" || spec == "f")) return m_owned;
     switch (m_kind) {
         case Kind::Null: return {};
         case Kind::Bool: return BoolText(m_bool);

@@ -10,12 +10,19 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/errors.h"
 
 namespace kavo {
 
 class FormatArg;
+class Object;
+
+namespace detail {
+// The registered member name of an enumeration value, else its number (see type_registry.h).
+std::string EnumValueText(const std::type_info& type, int64_t bits, bool isUnsigned);
+}  // namespace detail
 
 // A type can take part in Format by a ToString() member or an ADL-visible ToText(value) free function.
 template <class T>
@@ -60,9 +67,18 @@ public:
     FormatArg(const std::optional<T>& v) : FormatArg() {
         if (v) *this = FormatArg(*v);
     }
+    // An enumeration prints its registered member name ("D" and "X" still give the number).
     template <class T>
         requires(std::is_enum_v<T> && !HasToTextFunction<T>)
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {
+        using U = std::underlying_type_t<T>;
+        const int64_t bits = std::is_signed_v<U> ? static_cast<int64_t>(static_cast<U>(v))
+                                                 : static_cast<int64_t>(static_cast<uint64_t>(static_cast<U>(v)));
+        m_owned = detail::EnumValueText(typeid(T), bits, std::is_unsigned_v<U>);
+        m_named = true;
+    }
+    // A boxed value formats as the value it holds (defined in object.cpp).
+    FormatArg(const Object& v);
     template <class T>
         requires(HasToTextFunction<T> && !HasToStringMember<T>)
     FormatArg(const T& v) : m_kind(Kind::Text), m_owned(ToText(v)) {
@@ -82,6 +98,7 @@ public:
         m_unsigned = o.m_unsigned;
         m_double = o.m_double;
         m_bits = o.m_bits;
+        m_named = o.m_named;
         m_owned = o.m_owned;
         m_text = o.m_text.data() == o.m_owned.data() ? std::string_view(m_owned) : o.m_text;
         return *this;
@@ -98,6 +115,7 @@ private:
     uint64_t m_unsigned = 0;
     double m_double = 0;
     int m_bits = 64;
+    bool m_named = false;  // an enumeration value: m_owned holds its name
     std::string m_owned;
     std::string_view m_text;
 };

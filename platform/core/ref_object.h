@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace kavo {
+
+class TypeInfo;
 
 class RefObject : public std::enable_shared_from_this<RefObject> {
 public:
@@ -12,6 +15,11 @@ public:
     RefObject(const RefObject&) = delete;
     RefObject& operator=(const RefObject&) = delete;
     virtual ~RefObject() = default;
+
+    // The run-time class (see type_registry.h); works for unregistered classes too.
+    const TypeInfo& GetType() const;
+    // The default text form: the simple name of the run-time class.
+    virtual std::string ToString() const;
 
     template <class T>
     std::shared_ptr<T> SharedAs() {

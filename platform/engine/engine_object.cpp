@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/core/type_registry.h"
+
 namespace kavo::platform {
 
 namespace {
@@ -13,6 +15,8 @@ int NextInstanceId() {
 }  // namespace
 
 EngineObject::EngineObject() : m_instanceId(NextInstanceId()) {}
+KAVO_TYPE(EngineObject, RefObject);
+
 EngineObject::EngineObject(std::string name) : m_name(std::move(name)), m_instanceId(NextInstanceId()) {}
 
 }  // namespace kavo::platform

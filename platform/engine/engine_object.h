@@ -15,6 +15,8 @@ public:
     explicit EngineObject(std::string name);
 
     const std::string& Name() const { return m_name; }
+    // The default text form of an engine object is its name.
+    std::string ToString() const override { return m_name; }
     virtual void SetName(std::string name) { m_name = std::move(name); }
     // Unique and stable for the life of the process; never 0.
     int InstanceId() const { return m_instanceId; }

@@ -5,20 +5,33 @@
 
 namespace kavo::platform {
 
+PlayerLoop::~PlayerLoop() {
+    Clear();
+}
+
 void PlayerLoop::Post(Phase phase, std::function<void()> work) {
     std::lock_guard lock(m_mutex);
-    m_queues[static_cast<int>(phase)].push_back(std::move(work));
+    m_queues[static_cast<int>(phase)].push_back(Entry{nullptr, std::move(work)});
+}
+
+void PlayerLoop::Post(Phase phase, LoopWork& work) {
+    std::lock_guard lock(m_mutex);
+    m_queues[static_cast<int>(phase)].push_back(Entry{&work, {}});
 }
 
 void PlayerLoop::Run(Phase phase) {
-    std::vector<std::function<void()>> batch;
+    std::vector<Entry> batch;
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_queues[static_cast<int>(phase)]);
     }
-    for (auto& work : batch) {
+    for (auto& entry : batch) {
         try {
-            work();
+            if (entry.work) {
+                entry.work->Run();
+            } else {
+                entry.fn();
+            }
         } catch (...) {
             Log::Error(DescribeCurrentException());
         }
@@ -35,12 +48,29 @@ size_t PlayerLoop::Pending(Phase phase) const {
 }
 
 void PlayerLoop::Clear() {
-    std::vector<std::function<void()>> dropped[kPhaseCount];
-    {
-        std::lock_guard lock(m_mutex);
-        for (int i = 0; i < kPhaseCount; ++i) dropped[i].swap(m_queues[i]);
+    // Dropped outside the lock: a dropped continuation may own a coroutine frame that posts on destruction,
+    // so repeat until nothing is left.
+    for (;;) {
+        std::vector<Entry> dropped[kPhaseCount];
+        bool any = false;
+        {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < kPhaseCount; ++i) {
+                any = any || !m_queues[i].empty();
+                dropped[i].swap(m_queues[i]);
+            }
+        }
+        if (!any) return;
+        for (auto& queue : dropped) {
+            for (auto& entry : queue) {
+                if (entry.work) {
+                    entry.work->Drop();
+                } else {
+                    entry.fn = nullptr;
+                }
+            }
+        }
     }
-    // Destroyed outside the lock: a dropped continuation may own a coroutine frame that posts on destruction.
 }
 
 }  // namespace kavo::platform

@@ -1,5 +1,7 @@
 #include "platform/engine/world.h"
 
+#include "platform/scene/scene_graph.h"
+
 namespace kavo::platform {
 
 namespace {
@@ -9,9 +11,17 @@ std::unique_ptr<World>& Slot() {
 }
 }  // namespace
 
-World::World() = default;
+World::World() : m_scenes(std::make_unique<SceneGraph>(*this)) {}
 
-World::~World() { m_loop.Clear(); }
+World::~World() {
+    Teardown();
+}
+
+void World::Teardown() {
+    // Destroy hooks may post continuations and read the clock: scenes go first, the loop after.
+    m_scenes->Shutdown();
+    m_loop.Clear();
+}
 
 World& World::Current() {
     auto& slot = Slot();
@@ -21,6 +31,7 @@ World& World::Current() {
 
 World& World::Reset() {
     auto& slot = Slot();
+    if (slot) slot->Teardown();  // while it is still the current world, for the hooks that ask for it
     auto old = std::move(slot);
     old.reset();
     slot = std::make_unique<World>();
@@ -28,18 +39,33 @@ World& World::Reset() {
 }
 
 void World::Step(double unscaledDt) {
+    SceneGraph& scenes = *m_scenes;
     m_clock.BeginFrame(unscaledDt);
+    scenes.ProcessSceneLoads();
     m_loop.Run(Phase::Initialization);
-    while (m_clock.NextFixedStep()) m_loop.Run(Phase::FixedUpdate);
+    scenes.RunStarts();
+    while (m_clock.NextFixedStep()) {
+        scenes.DispatchFixedUpdate();
+        m_loop.Run(Phase::FixedUpdate);
+    }
     m_clock.EndFixedSteps();
+    scenes.RunStarts();
+    scenes.DispatchUpdate();
+    scenes.ResumeRoutines();
     m_loop.Run(Phase::Update);
+    scenes.DispatchLateUpdate();
     m_loop.Run(Phase::LateUpdate);
+    scenes.ProcessDestroyQueue();
+    scenes.ResumeEndOfFrameRoutines();
     m_loop.Run(Phase::EndOfFrame);
+    scenes.ProcessDestroyQueue();
+    scenes.ReleaseDestroyed();
 }
 
 void World::Run(double seconds, double dt) {
     double start = m_clock.UnscaledTime();
-    while (m_clock.UnscaledTime() - start < seconds - 1e-9) Step(dt);
+    while (m_clock.UnscaledTime() - start < seconds - 1e-9)
+        Step(dt);
 }
 
 }  // namespace kavo::platform

@@ -1,0 +1,171 @@
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+
+#include "platform/core/format.h"
+#include "platform/engine/log.h"
+#include "platform/scene/scene_graph.h"
+#include "platform/scene/transform.h"
+
+namespace kavo::platform {
+
+std::shared_ptr<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
+    return CurrentScenes().CreateObject(std::move(name), kind, nullptr);
+}
+
+std::shared_ptr<SceneObject> SceneObject::Create(std::string name, SceneObject* parent, TransformKind kind) {
+    return CurrentScenes().CreateObject(std::move(name), kind, parent);
+}
+
+SceneObject::SceneObject(PrivateTag, std::string name) : EngineObject(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetName(std::string name) {
+    EngineObject::SetName(std::move(name));
+    for (auto& c : m_components)
+        c->EngineObject::SetName(Name());
+}
+
+RectTransform* SceneObject::GetRectTransform() const {
+    return dynamic_cast<RectTransform*>(m_transform);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (m_activeSelf == active) return;
+    m_activeSelf = active;
+    if (m_graph && IsAlive()) m_graph->PropagateActive(*this);
+}
+
+void SceneObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) throw ArgumentError(Format("Layer {0} is outside 0..31", layer));
+    m_layer = layer;
+}
+
+void SceneObject::DontDestroyOnLoad() {
+    if (!IsAlive() || m_destroying || !m_graph) return;
+    SceneObject& root = Root();
+    Scene& keep = m_graph->KeepAcrossLoadsScene();
+    if (root.m_scene == &keep) return;
+    m_graph->Reparent(root, nullptr, &keep, -1);
+}
+
+SceneObject& SceneObject::Root() {
+    SceneObject* o = this;
+    while (o->m_parent)
+        o = o->m_parent;
+    return *o;
+}
+
+std::shared_ptr<SceneObject> SceneObject::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount())
+        throw ArgumentError(Format("Child index {0} is out of range ({1} children)", index, ChildCount()));
+    return m_children[static_cast<size_t>(index)];
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+    if (!IsAlive() || m_destroying || !m_graph) {
+        Log::Error(Format("Cannot change the parent of \"{0}\": it is destroyed", Name()), this);
+        return;
+    }
+    if (parent == m_parent) return;
+    if (parent && (!parent->IsAlive() || parent->m_destroying)) {
+        Log::Error(Format("Cannot move \"{0}\" under \"{1}\": it is destroyed", Name(), parent->Name()),
+                   this);
+        return;
+    }
+    if (parent && parent->IsChildOf(*this)) {
+        Log::Error(Format("Cannot move \"{0}\" under \"{1}\": it is the object itself or below it", Name(),
+                          parent->Name()),
+                   this);
+        return;
+    }
+    Transform& t = GetTransform();
+    const Vector3 position = t.Position();
+    const Quaternion rotation = t.Rotation();
+    const Vector3 scale = t.LossyScale();
+    m_graph->Reparent(*this, parent, parent ? nullptr : m_scene, -1);
+    if (worldPositionStays) {
+        t.SetPosition(position);
+        t.SetRotation(rotation);
+        t.SetLocalScale(parent ? Vector3::InverseScale(scale, parent->GetTransform().LossyScale()) : scale);
+    }
+    m_graph->ParentChanged(*this);
+    m_graph->PropagateActive(*this);
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+    for (const SceneObject* o = this; o; o = o->m_parent)
+        if (o == &ancestor) return true;
+    return false;
+}
+
+std::vector<std::shared_ptr<SceneObject>>& SceneObject::Siblings() const {
+    static std::vector<std::shared_ptr<SceneObject>> none;  // a destroyed object has no siblings
+    if (m_parent) return m_parent->m_children;
+    if (m_scene) return m_scene->m_roots;
+    none.clear();
+    return none;
+}
+
+int SceneObject::GetSiblingIndex() const {
+    auto& siblings = Siblings();
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    auto& siblings = Siblings();
+    if (siblings.empty()) return;
+    const int from = GetSiblingIndex();
+    const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    auto first = siblings.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else if (from > to)
+        std::rotate(first + to, first + from, first + from + 1);
+}
+
+void SceneObject::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(Siblings().size()) - 1);
+}
+
+std::shared_ptr<SceneObject> SceneObject::FindChild(std::string_view name) const {
+    for (const auto& child : m_children)
+        if (child->Name() == name) return child;
+    return nullptr;
+}
+
+std::shared_ptr<SceneObject> SceneObject::Find(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    const SceneObject* at = this;
+    std::shared_ptr<SceneObject> found;
+    while (true) {
+        const size_t slash = path.find('/');
+        std::string_view segment = path.substr(0, slash);
+        if (segment.empty()) return nullptr;
+        found = at->FindChild(segment);
+        if (!found) return nullptr;
+        if (slash == std::string_view::npos) return found;
+        path.remove_prefix(slash + 1);
+        at = found.get();
+    }
+}
+
+void SceneObject::AddComponentInstance(const std::shared_ptr<Component>& component, uint32_t hooks) {
+    ThrowIfDestroyed();
+    if (!component) throw ArgumentError("AddComponentInstance: the component is null");
+    if (component->m_owner)
+        throw InvalidOperationError("AddComponentInstance: the component is already attached");
+    if (dynamic_cast<Transform*>(component.get()))
+        throw InvalidOperationError("An object gets its transform when it is created");
+    m_graph->Attach(*this, component, hooks);
+}
+
+void SceneObject::ThrowIfDestroyed() const {
+    if (!IsAlive() || m_destroying || !m_graph)
+        throw InvalidOperationError(Format("The scene object \"{0}\" is destroyed", Name()));
+}
+
+}  // namespace kavo::platform

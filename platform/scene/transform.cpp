@@ -1,0 +1,172 @@
+#include "platform/scene/transform.h"
+
+#include "platform/scene/scene_graph.h"
+
+namespace kavo::platform {
+
+namespace {
+SceneObject& OwnerOf(const Transform& t) {
+    auto* o = t.GetSceneObject();
+    if (!o) throw NullReferenceError("the transform's scene object is gone");
+    return *o;
+}
+}  // namespace
+
+// ---- Transform ----
+
+Vector3 Transform::Position() const {
+    const Transform* parent = Parent();
+    return parent ? parent->TransformPoint(LocalPosition()) : LocalPosition();
+}
+
+void Transform::SetPosition(Vector3 position) {
+    const Transform* parent = Parent();
+    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
+}
+
+Quaternion Transform::Rotation() const {
+    const Transform* parent = Parent();
+    return parent ? parent->Rotation() * m_localRotation : m_localRotation;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+    const Transform* parent = Parent();
+    m_localRotation = parent ? Quaternion::Inverse(parent->Rotation()) * rotation : rotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    const Transform* parent = Parent();
+    return parent ? Vector3::Scale(parent->LossyScale(), m_localScale) : m_localScale;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    const Vector3 inParent = LocalPosition() + m_localRotation * Vector3::Scale(m_localScale, local);
+    const Transform* parent = Parent();
+    return parent ? parent->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    const Transform* parent = Parent();
+    const Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
+    return Vector3::InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()),
+                                 m_localScale);
+}
+
+Transform* Transform::Parent() const {
+    auto* o = GetSceneObject();
+    return o && o->Parent() ? &o->Parent()->GetTransform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    OwnerOf(*this).SetParent(parent ? &OwnerOf(*parent) : nullptr, worldPositionStays);
+}
+
+int Transform::ChildCount() const {
+    return OwnerOf(*this).ChildCount();
+}
+
+Transform* Transform::GetChild(int index) const {
+    return &OwnerOf(*this).GetChild(index)->GetTransform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    auto found = OwnerOf(*this).Find(path);
+    return found ? &found->GetTransform() : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    return OwnerOf(*this).GetSiblingIndex();
+}
+void Transform::SetSiblingIndex(int index) {
+    OwnerOf(*this).SetSiblingIndex(index);
+}
+void Transform::SetAsFirstSibling() {
+    OwnerOf(*this).SetAsFirstSibling();
+}
+void Transform::SetAsLastSibling() {
+    OwnerOf(*this).SetAsLastSibling();
+}
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    return OwnerOf(*this).IsChildOf(OwnerOf(ancestor));
+}
+
+// ---- RectTransform ----
+
+Rect RectTransform::ParentRect() const {
+    auto* o = GetSceneObject();
+    if (!o) return {};
+    if (o->Parent())
+        if (auto* parentRect = o->Parent()->GetRectTransform()) return parentRect->GetRect();
+    return o->m_graph ? o->m_graph->RootParentRect(*this) : Rect{};
+}
+
+Rect RectTransform::GetRect() const {
+    const Rect parent = ParentRect();
+    const Vector2 size = Vector2::Scale(parent.size(), m_anchorMax - m_anchorMin) + m_sizeDelta;
+    return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::AnchorPoint(const Rect& parent) const {
+    return parent.min() +
+           Vector2::Scale(parent.size(), m_anchorMin + Vector2::Scale(m_anchorMax - m_anchorMin, m_pivot));
+}
+
+Vector3 RectTransform::LocalPosition() const {
+    const Vector2 p = AnchorPoint(ParentRect()) + m_anchoredPosition;
+    return {p.x, p.y, m_localZ};
+}
+
+void RectTransform::SetLocalPosition(Vector3 position) {
+    m_anchoredPosition = Vector2{position.x, position.y} - AnchorPoint(ParentRect());
+    m_localZ = position.z;
+}
+
+Vector2 RectTransform::OffsetMin() const {
+    return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
+}
+
+void RectTransform::SetOffsetMin(Vector2 v) {
+    const Vector2 d = v - OffsetMin();
+    m_sizeDelta -= d;
+    m_anchoredPosition += Vector2::Scale(d, Vector2::One() - m_pivot);
+}
+
+Vector2 RectTransform::OffsetMax() const {
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::One() - m_pivot);
+}
+
+void RectTransform::SetOffsetMax(Vector2 v) {
+    const Vector2 d = v - OffsetMax();
+    m_sizeDelta += d;
+    m_anchoredPosition += Vector2::Scale(d, m_pivot);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    const int i = static_cast<int>(axis);
+    m_sizeDelta[i] = size - ParentRect().size()[i] * (m_anchorMax[i] - m_anchorMin[i]);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool farEdge = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = farEdge ? 1.0f : 0.0f;
+    m_anchorMin[i] = anchor;
+    m_anchorMax[i] = anchor;
+    m_sizeDelta[i] = size;
+    m_anchoredPosition[i] = farEdge ? -inset - size * (1 - m_pivot[i]) : inset + size * m_pivot[i];
+}
+
+std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
+    const Rect r = GetRect();
+    return {Vector3{r.xMin(), r.yMin(), 0}, Vector3{r.xMin(), r.yMax(), 0}, Vector3{r.xMax(), r.yMax(), 0},
+            Vector3{r.xMax(), r.yMin(), 0}};
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+    auto corners = GetLocalCorners();
+    for (auto& c : corners)
+        c = TransformPoint(c);
+    return corners;
+}
+
+}  // namespace kavo::platform
