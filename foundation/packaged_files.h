@@ -1,5 +1,6 @@
 // Reads the application's packaged files on Android, where they are reached through the current
-// activity's asset manager rather than the file system. A static service for the downloaded code.
+// activity's asset manager rather than the file system. A static service for the downloaded code; main
+// thread only.
 #pragma once
 
 #include <string>
