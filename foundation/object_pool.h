@@ -1,0 +1,142 @@
+// Object pools with callbacks, a linked-list pool and stack caches with a create callback.
+// Elements are handed out as owning handles (std::unique_ptr) and taken back by rvalue, so an element
+// cannot be pooled twice. None of these take locks: they belong to the main thread.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/shared_static.h"
+#include "platform/core/errors.h"
+
+namespace kavo {
+
+template <class T>
+class ObjectPool {
+  public:
+    using Action = std::function<void(T&)>;
+
+    explicit ObjectPool(Action actionOnGet = nullptr, Action actionOnRelease = nullptr)
+        : m_ActionOnGet(std::move(actionOnGet)), m_ActionOnRelease(std::move(actionOnRelease)) {}
+
+    // Elements ever created by this pool.
+    int countAll() const { return m_countAll; }
+    int countInactive() const { return static_cast<int>(m_Stack.size()); }
+    int countActive() const { return countAll() - countInactive(); }
+
+    // A free element, or a new one; then the get callback. Should the callback throw, the element has
+    // already left the pool and is destroyed.
+    std::unique_ptr<T> Get() {
+        std::unique_ptr<T> element;
+        if (m_Stack.empty()) {
+            element = std::make_unique<T>();
+            ++m_countAll;
+        } else {
+            element = std::move(m_Stack.back());
+            m_Stack.pop_back();
+        }
+        if (m_ActionOnGet) m_ActionOnGet(*element);
+        return element;
+    }
+
+    // The release callback, then back into the pool. ArgumentError for an empty handle.
+    void Release(std::unique_ptr<T>&& element) {
+        if (!element) throw ArgumentError("ObjectPool.Release: element is null");
+        if (m_ActionOnRelease) m_ActionOnRelease(*element);
+        m_Stack.push_back(std::move(element));
+    }
+
+  private:
+    std::vector<std::unique_ptr<T>> m_Stack;
+    Action m_ActionOnGet;
+    Action m_ActionOnRelease;
+    int m_countAll = 0;
+};
+
+template <class T>
+class LinkedListPool {
+  public:
+    using Handle = std::unique_ptr<std::list<T>>;
+
+    static Handle Get() { return Pool().Get(); }
+    // Cleared and pooled.
+    static void Release(Handle&& toRelease) { Pool().Release(std::move(toRelease)); }
+
+  private:
+    struct Store {
+        ObjectPool<std::list<T>> pool{nullptr, [](std::list<T>& list) { list.clear(); }};
+    };
+    static ObjectPool<std::list<T>>& Pool() { return detail::SharedInstance<Store>().pool; }
+};
+
+// A stack of free elements and a callback that makes new ones.
+template <class T>
+class ObjCache {
+  public:
+    using CreateCallback = std::function<std::unique_ptr<T>()>;
+    using DisposeAction = std::function<void(std::unique_ptr<T>)>;
+
+    explicit ObjCache(CreateCallback createCallback, int capacity = 0)
+        : m_createCallback(std::move(createCallback)) {
+        if (capacity > 0) m_pool.reserve(static_cast<size_t>(capacity));
+    }
+    virtual ~ObjCache() = default;
+    ObjCache(const ObjCache&) = delete;
+    ObjCache& operator=(const ObjCache&) = delete;
+
+    // The top element, or the create callback's result (which is not stored).
+    std::unique_ptr<T> Get() {
+        if (!m_pool.empty()) {
+            auto value = std::move(m_pool.back());
+            m_pool.pop_back();
+            return value;
+        }
+        if (!m_createCallback) throw NullReferenceError("ObjCache.Get: no create callback");
+        return m_createCallback();
+    }
+
+    // ArgumentError for an empty handle.
+    void Put(std::unique_ptr<T>&& value) {
+        if (!value) throw ArgumentError("ObjCache.Put: value is null");
+        m_pool.push_back(std::move(value));
+    }
+
+    // Destroys every stored element; with `disposeItem`, first disposes each from the top.
+    void Clear(bool disposeItem = false) {
+        if (disposeItem) {
+            if constexpr (requires(T & item) { item.Dispose(); }) {
+                for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it)
+                    (*it)->Dispose();
+            }
+        }
+        m_pool.clear();
+    }
+
+    // Pops every stored element, from the top, and hands it to `disposeAction` when one is given.
+    void Clear(DisposeAction disposeAction) {
+        while (!m_pool.empty()) {
+            auto value = std::move(m_pool.back());
+            m_pool.pop_back();
+            if (disposeAction) disposeAction(std::move(value));
+        }
+    }
+
+  private:
+    std::vector<std::unique_ptr<T>> m_pool;
+    CreateCallback m_createCallback;
+};
+
+// An ObjCache whose elements are made by the parameterless constructor.
+template <class T>
+class SimplePool : public ObjCache<T> {
+  public:
+    explicit SimplePool(int capacity = 0) : ObjCache<T>([this] { return Create(); }, capacity) {}
+
+  protected:
+    virtual std::unique_ptr<T> Create() { return std::make_unique<T>(); }
+};
+
+}  // namespace kavo

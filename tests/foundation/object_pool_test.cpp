@@ -1,0 +1,156 @@
+#include "foundation/object_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kavo {
+namespace {
+
+struct Item {
+    int value = 0;
+};
+
+template <class Pool, class Handle>
+concept ReleaseAcceptsLvalue = requires(Pool& pool, Handle& handle) {
+    pool.Release(handle);
+};
+template <class Cache, class Handle>
+concept PutAcceptsLvalue = requires(Cache& cache, Handle& handle) {
+    cache.Put(handle);
+};
+
+static_assert(!ReleaseAcceptsLvalue<ObjectPool<Item>, std::unique_ptr<Item>>);
+static_assert(!PutAcceptsLvalue<ObjCache<Item>, std::unique_ptr<Item>>);
+static_assert(!std::is_copy_constructible_v<LinkedListPool<int>::Handle>);
+
+TEST(ObjectPoolTest, CountsAndCallbackOrder) {
+    std::vector<std::string> calls;
+    ObjectPool<Item> pool([&](Item& item) { calls.push_back("get " + std::to_string(item.value)); },
+                          [&](Item& item) {
+                              calls.push_back("release " + std::to_string(item.value));
+                              item.value = 0;
+                          });
+    auto a = pool.Get();
+    auto b = pool.Get();
+    auto c = pool.Get();
+    EXPECT_EQ(pool.countAll(), 3);
+    EXPECT_EQ(pool.countActive(), 3);
+    EXPECT_EQ(pool.countInactive(), 0);
+
+    b->value = 5;
+    auto* raw = b.get();
+    pool.Release(std::move(b));
+    EXPECT_EQ(pool.countInactive(), 1);
+    EXPECT_EQ(pool.countActive(), 2);
+
+    auto again = pool.Get();
+    EXPECT_EQ(again.get(), raw);
+    EXPECT_EQ(pool.countAll(), 3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"get 0", "get 0", "get 0", "release 5", "get 0"}));
+}
+
+TEST(ObjectPoolTest, NullReleaseRaisesAndThrowingCallbacksPass) {
+    ObjectPool<Item> plain;
+    EXPECT_THROW(plain.Release(nullptr), ArgumentError);
+    auto item = plain.Get();
+    plain.Release(std::move(item));
+    EXPECT_THROW(plain.Release(std::move(item)), ArgumentError);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(plain.countInactive(), 1);
+
+    ObjectPool<Item> throwing([](Item&) { throw std::runtime_error("get"); });
+    EXPECT_THROW(throwing.Get(), std::runtime_error);
+    EXPECT_EQ(throwing.countAll(), 1);  // created, then lost with the exception
+}
+
+TEST(LinkedListPoolTest, ReleaseClearsAndGetReuses) {
+    struct Local {
+        int v;
+    };
+    auto list = LinkedListPool<Local>::Get();
+    list->push_back({1});
+    list->push_back({2});
+    auto* raw = list.get();
+    LinkedListPool<Local>::Release(std::move(list));
+    auto again = LinkedListPool<Local>::Get();
+    EXPECT_EQ(again.get(), raw);
+    EXPECT_TRUE(again->empty());
+    EXPECT_THROW(LinkedListPool<Local>::Release(nullptr), ArgumentError);
+}
+
+struct Disposable {
+    static inline std::vector<int> disposed;
+    int id = 0;
+    void Dispose() { disposed.push_back(id); }
+};
+
+TEST(ObjCacheTest, GetPopsOrCreatesWithoutStoring) {
+    int created = 0;
+    ObjCache<Item> cache([&] {
+        ++created;
+        return std::make_unique<Item>();
+    });
+    auto a = cache.Get();
+    auto* raw = a.get();
+    EXPECT_EQ(created, 1);
+    cache.Put(std::move(a));
+    auto popped = cache.Get();
+    auto made = cache.Get();
+    EXPECT_EQ(popped.get(), raw);
+    EXPECT_NE(made.get(), raw);
+    EXPECT_EQ(created, 2);
+    EXPECT_THROW(cache.Put(nullptr), ArgumentError);
+
+    ObjCache<Item> noCallback(nullptr);
+    EXPECT_THROW(noCallback.Get(), NullReferenceError);
+}
+
+TEST(ObjCacheTest, ClearWithActionVisitsTopFirstAndNullActionEmpties) {
+    int created = 0;
+    ObjCache<Item> cache([&] {
+        ++created;
+        return std::make_unique<Item>();
+    });
+    for (int v : {1, 2, 3})
+        cache.Put(std::make_unique<Item>(Item{v}));
+    std::vector<int> seen;
+    cache.Clear([&](std::unique_ptr<Item> item) { seen.push_back(item->value); });
+    EXPECT_EQ(seen, (std::vector<int>{3, 2, 1}));
+
+    for (int v : {1, 2, 3})
+        cache.Put(std::make_unique<Item>(Item{v}));
+    cache.Clear(nullptr);
+    cache.Get();
+    EXPECT_EQ(created, 1);  // the stack was empty
+}
+
+TEST(ObjCacheTest, ClearDisposesEachStoredElementOnceWhenAsked) {
+    Disposable::disposed.clear();
+    ObjCache<Disposable> cache([] { return std::make_unique<Disposable>(); }, 4);
+    for (int id : {1, 2, 3})
+        cache.Put(std::make_unique<Disposable>(Disposable{id}));
+    cache.Clear(true);
+    EXPECT_EQ(Disposable::disposed, (std::vector<int>{3, 2, 1}));
+
+    cache.Put(std::make_unique<Disposable>(Disposable{9}));
+    cache.Clear();
+    EXPECT_EQ(Disposable::disposed.size(), 3u);  // without disposeItem the elements are only destroyed
+}
+
+TEST(SimplePoolTest, CreatesWithTheParameterlessConstructor) {
+    SimplePool<Item> pool(5);
+    auto a = pool.Get();
+    a->value = 3;
+    auto* raw = a.get();
+    pool.Put(std::move(a));
+    auto again = pool.Get();
+    EXPECT_EQ(again.get(), raw);
+    EXPECT_EQ(again->value, 3);  // a cache does not reset its elements
+    EXPECT_NE(pool.Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace kavo

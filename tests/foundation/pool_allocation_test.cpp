@@ -1,0 +1,138 @@
+// Shows that a steady state of get/put allocates nothing after warm-up. The replaced global operator new
+// applies to the whole test program but counts only while a test switches counting on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "foundation/collection_pools.h"
+#include "foundation/ref_pool.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* Allocate(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+// Counts the allocations made between construction and Count().
+class AllocationCounter {
+  public:
+    AllocationCounter() {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~AllocationCounter() { g_counting = false; }
+    long Count() {
+        g_counting = false;
+        return g_allocations;
+    }
+};
+
+}  // namespace
+
+// Every form that pairs with free(), so that no allocation and release meet different allocators.
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace kavo {
+namespace {
+
+struct Counted {
+    int v = 0;
+};
+
+struct Pooled : IRefPool {
+    int value = 0;
+    void Recycle() override { value = 0; }
+};
+
+int* volatile g_escape = nullptr;  // keeps the compiler from eliding the probe allocation
+
+TEST(PoolAllocationTest, CounterSeesAllocations) {
+    AllocationCounter counter;
+    g_escape = new int(3);
+    long count = counter.Count();
+    delete g_escape;
+    EXPECT_EQ(count, 1);
+}
+
+TEST(PoolAllocationTest, SteadyListPoolGetPutAllocatesNothing) {
+    for (int i = 0; i < 4; ++i) {  // warm-up: the store and the list's capacity
+        auto list = ListPool<Counted>::Get();
+        list->reserve(64);
+        ListPool<Counted>::Put(std::move(list));
+    }
+    AllocationCounter counter;
+    for (int i = 0; i < 1000; ++i) {
+        auto a = ListPool<Counted>::Get();
+        for (int k = 0; k < 64; ++k)
+            a->push_back({k});
+        ListPool<Counted>::Put(std::move(a));
+    }
+    EXPECT_EQ(counter.Count(), 0);
+}
+
+TEST(PoolAllocationTest, SteadyRefPoolGetPutAllocatesNothing) {
+    RefPool::ClearAll();
+    for (int i = 0; i < 4; ++i) {
+        auto a = RefPool::Get<Pooled>();
+        auto b = RefPool::Get<Pooled>();
+        RefPool::Put(a);
+        RefPool::Put(b);
+    }
+    AllocationCounter counter;
+    for (int i = 0; i < 1000; ++i) {
+        auto a = RefPool::Get<Pooled>();
+        auto b = RefPool::Get<Pooled>();
+        a->value = i;
+        RefPool::Put(std::move(a));
+        RefPool::Put(std::move(b));
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    RefPool::ClearAll();
+}
+
+}  // namespace
+}  // namespace kavo
