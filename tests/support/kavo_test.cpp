@@ -1,5 +1,8 @@
 #include "kavo_test.h"
 
+#include "platform/engine/application.h"
+#include "platform/engine/settings_store.h"
+
 #include <vector>
 
 namespace kavo::test {
@@ -17,15 +20,24 @@ void RunResetHooks() {
     for (auto hook : Hooks()) hook();
 }
 
+namespace {
+void ResetPlatform() {
+    platform::SettingsStore::ResetCurrent();
+    platform::Application::ResetForTests();
+}
+}  // namespace
+
 void KavoTest::SetUp() {
     RunResetHooks();
     platform::World::Reset();
+    ResetPlatform();
     m_log = std::make_unique<platform::LogCapture>();
 }
 
 void KavoTest::TearDown() {
     platform::World::Reset();
     RunResetHooks();
+    ResetPlatform();
     m_log.reset();
 }
 

@@ -1,0 +1,54 @@
+// Application state the engine exposes: play mode, quitting, frame rate, background running, the
+// persistent data folder and opening links.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavo::platform {
+
+class Application {
+  public:
+    using QuittingToken = uint64_t;  // never 0
+
+    // True while the game runs (the runner's default); tests may switch it off.
+    static bool IsPlaying();
+    static void SetIsPlaying(bool playing);
+
+    // False until Quit() has notified the quitting subscribers.
+    static bool IsQuitting();
+    // Raises the quitting notification (subscribers in subscription order; one that throws is logged and
+    // the rest still run; one removed during the walk is skipped), then marks the application quitting
+    // and saves the current settings store. Later calls do nothing. The runner ends its frame loop once
+    // it sees IsQuitting(); `exitCode` is what it exits with.
+    static void Quit(int exitCode = 0);
+    static int ExitCode();
+    static QuittingToken SubscribeQuitting(std::function<void()> callback);
+    // False when the token is unknown (or already removed).
+    static bool UnsubscribeQuitting(QuittingToken token);
+
+    // Frames per second the runner aims at; -1 (the default) means the platform's default.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    static bool RunInBackground();
+    static void SetRunInBackground(bool run);
+
+    // A writable folder that survives restarts: "$XDG_DATA_HOME/kavo" (or "~/.local/share/kavo"), a
+    // temporary folder after ResetForTests(). Created when first asked for.
+    static std::filesystem::path PersistentDataPath();
+    static void SetPersistentDataPath(std::filesystem::path folder);
+
+    // Headless: links are recorded, never opened.
+    static void OpenURL(std::string_view url);
+    static std::vector<std::string> OpenedURLs();
+
+    // Back to the defaults: playing, not quitting, no subscribers, no links, and a fresh temporary data
+    // folder (the previous temporary one is removed).
+    static void ResetForTests();
+};
+
+}  // namespace kavo::platform
