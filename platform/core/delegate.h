@@ -1,0 +1,350 @@
+// Callbacks with identity, so that "remove this callback" works:
+//
+//   Delegate<void(int)> a(this, &Panel::OnValue);    // identity: the object + the member function
+//   Delegate<void(int)> b(&OnValueFree);              // identity: the function
+//   Delegate<void(int)> c([this](int v) { ... });     // identity: a new id; copies of c compare equal
+//   auto w = Delegate<void(int)>::Weak(shared, &Panel::OnValue);  // does nothing once `shared` is gone
+//
+//   MulticastDelegate<void(int)> changed;
+//   changed.Add(a);  changed.Remove(a);  changed.Invoke(5);
+//
+// A member delegate does not keep its object alive: remove it before the object dies, or use Weak. A lambda
+// converted twice gives two identities; keep the Delegate to remove it later.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/errors.h"
+
+namespace kavo {
+
+// What makes two delegates "the same callback".
+struct DelegateKey {
+    enum class Kind : uint8_t { Empty, Function, Member, Functor };
+
+    Kind kind = Kind::Empty;
+    const void* target = nullptr;  // the bound object (its most-derived address), else null
+    uint64_t code[2] = {0, 0};     // the function or member-function pointer's bits, or a functor's id
+
+    bool operator==(const DelegateKey& o) const {
+        return kind == o.kind && target == o.target && code[0] == o.code[0] && code[1] == o.code[1];
+    }
+    size_t Hash() const {
+        size_t h = std::hash<const void*>{}(target);
+        h = h * 1000003u ^ std::hash<uint64_t>{}(code[0]);
+        h = h * 1000003u ^ std::hash<uint64_t>{}(code[1]);
+        return h * 31u + static_cast<size_t>(kind);
+    }
+};
+
+namespace detail {
+
+// Process-wide (one counter across the library and loaded modules); never 0.
+uint64_t NextDelegateId();
+// Logs the exception being handled as an error (used by MulticastDelegate::InvokeSafe).
+void LogCallbackException();
+
+struct WeakSlotBase {
+    virtual ~WeakSlotBase() = default;
+    virtual bool Expired() const = 0;
+};
+
+template <class P>
+void CopyCode(DelegateKey& key, const P& pointer) {
+    static_assert(sizeof(P) <= sizeof(key.code), "unexpected pointer size");
+    std::memcpy(key.code, &pointer, sizeof(P));
+}
+
+template <class T>
+const void* IdentityAddress(const T* obj) {
+    if constexpr (std::is_polymorphic_v<T>) {
+        return dynamic_cast<const void*>(obj);
+    } else {
+        return static_cast<const void*>(obj);
+    }
+}
+
+}  // namespace detail
+
+template <class Sig>
+class Delegate;
+
+template <class R, class... Args>
+class Delegate<R(Args...)> {
+  public:
+    using Signature = R(Args...);
+
+    Delegate() = default;
+    Delegate(std::nullptr_t) {}
+
+    Delegate(R (*function)(Args...)) {
+        if (!function) return;
+        m_key.kind = DelegateKey::Kind::Function;
+        detail::CopyCode(m_key, function);
+        Store(function);
+        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            return self.template Stored<R (*)(Args...)>()(std::forward<Args>(args)...);
+        };
+    }
+
+    // A member function of an object that the caller keeps alive while the delegate is in use.
+    template <class T, class C>
+    requires std::is_base_of_v<C, T> Delegate(T* obj, R (C::*method)(Args...)) { BindMember<C>(obj, method); }
+    template <class T, class C>
+    requires std::is_base_of_v<C, T> Delegate(const T* obj, R (C::*method)(Args...) const) {
+        BindMember<const C>(obj, method);
+    }
+
+    // A lambda or other function object: a new identity, shared by the copies of this delegate (and so is
+    // the function object itself, which lives on the heap).
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Delegate> &&
+             !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             std::is_invocable_r_v<R, std::remove_cvref_t<F>&, Args...>) Delegate(F&& functor) {
+        using Fn = std::remove_cvref_t<F>;
+        m_key.kind = DelegateKey::Kind::Functor;
+        m_key.code[0] = detail::NextDelegateId();
+        m_heap = std::make_shared<Fn>(std::forward<F>(functor));
+        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            Fn* fn = static_cast<Fn*>(self.m_heap.get());
+            return std::invoke(*fn, std::forward<Args>(args)...);
+        };
+    }
+
+    // A member function of a shared object, held weakly: once the object is gone the call does nothing
+    // (and returns R{}). Same identity as the plain member delegate of that object.
+    template <class T, class C>
+    requires std::is_base_of_v<C, T>
+    static Delegate Weak(const std::shared_ptr<T>& obj, R (C::*method)(Args...)) {
+        static_assert(std::is_void_v<R> || std::is_default_constructible_v<R>);
+        struct Slot final : detail::WeakSlotBase {
+            Slot(std::weak_ptr<T> o, R (C::*m)(Args...)) : obj(std::move(o)), method(m) {}
+            bool Expired() const override { return obj.expired(); }
+            std::weak_ptr<T> obj;
+            R (C::*method)(Args...);
+        };
+        Delegate d;
+        if (!obj || !method) return d;
+        d.m_key.kind = DelegateKey::Kind::Member;
+        d.m_key.target = detail::IdentityAddress(obj.get());
+        detail::CopyCode(d.m_key, method);
+        // Held through the base, so that IsAlive can reach Expired without knowing Slot.
+        std::shared_ptr<detail::WeakSlotBase> slot = std::make_shared<Slot>(obj, method);
+        d.m_heap = std::move(slot);
+        d.m_weak = true;
+        d.m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            auto slot = static_cast<const Slot*>(static_cast<const detail::WeakSlotBase*>(self.m_heap.get()));
+            auto method = slot->method;
+            if (std::shared_ptr<T> target = slot->obj.lock())
+                return (target.get()->*method)(std::forward<Args>(args)...);
+            return R();
+        };
+        return d;
+    }
+
+    explicit operator bool() const { return m_invoke != nullptr; }
+    bool IsEmpty() const { return m_invoke == nullptr; }
+    const DelegateKey& Key() const { return m_key; }
+    // The bound object (most-derived address), or null for functions and lambdas.
+    const void* Target() const { return m_key.target; }
+    // False for a weak delegate whose object is gone (and for an empty one).
+    bool IsAlive() const;
+
+    // Calls the target; an empty delegate throws NullReferenceError.
+    R operator()(Args... args) const {
+        if (!m_invoke) throw NullReferenceError("the delegate is empty");
+        return m_invoke(*this, std::forward<Args>(args)...);
+    }
+
+    // By identity: the same object and member, the same function, or copies of the same lambda.
+    bool operator==(const Delegate& o) const { return m_key == o.m_key; }
+    bool operator==(std::nullptr_t) const { return IsEmpty(); }
+    size_t Hash() const { return m_key.Hash(); }
+
+  private:
+    // Reads everything it needs from `self` before calling, so that the call is safe even if the storage
+    // holding `self` moves while the target runs (MulticastDelegate relies on that).
+    using Invoker = R (*)(const Delegate& self, Args&&... args);
+
+    template <class P>
+    void Store(const P& value) {
+        static_assert(sizeof(P) <= sizeof(m_inline) && std::is_trivially_copyable_v<P>);
+        std::memcpy(m_inline, &value, sizeof(P));
+    }
+    template <class P>
+    P Stored() const {
+        P value;
+        std::memcpy(&value, m_inline, sizeof(P));
+        return value;
+    }
+
+    template <class C, class T, class M>
+    void BindMember(T* obj, M method) {
+        if (!obj || !method) return;
+        struct Slot {
+            C* obj;
+            M method;
+        };
+        m_key.kind = DelegateKey::Kind::Member;
+        m_key.target = detail::IdentityAddress(obj);
+        detail::CopyCode(m_key, method);
+        Store(Slot{obj, method});
+        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+            const Slot slot = self.template Stored<Slot>();
+            return (slot.obj->*slot.method)(std::forward<Args>(args)...);
+        };
+    }
+
+    Invoker m_invoke = nullptr;
+    alignas(void*) unsigned char m_inline[3 * sizeof(void*)] = {};  // a function or (object, member)
+    std::shared_ptr<void> m_heap;                                   // a function object or a weak slot
+    DelegateKey m_key;
+    bool m_weak = false;
+};
+
+template <class R, class... Args>
+bool Delegate<R(Args...)>::IsAlive() const {
+    if (!m_invoke) return false;
+    return !m_weak || !static_cast<const detail::WeakSlotBase*>(m_heap.get())->Expired();
+}
+
+// A list of callbacks invoked together.
+//
+// Invoke walks a snapshot: callbacks added during the walk are not called in it; a callback removed during
+// the walk is skipped if not yet called; the walk goes on after a removal. Nested invokes (a callback
+// invoking the same list) are fine. No allocation per invoke. Not thread-safe; the list must outlive its
+// walks (a callback must not destroy or assign the list it is called from).
+//
+// Exceptions: Invoke lets a callback's exception propagate (the rest of the walk is skipped), for callers
+// that handle it; InvokeSafe logs each exception as an error and goes on with the next callback, as the
+// framework does at its own call sites.
+template <class Sig>
+class MulticastDelegate;
+
+template <class... Args>
+class MulticastDelegate<void(Args...)> {
+  public:
+    using DelegateType = Delegate<void(Args...)>;
+
+    MulticastDelegate() = default;
+    MulticastDelegate(const MulticastDelegate& o) { CopyLive(o); }
+    MulticastDelegate& operator=(const MulticastDelegate& o) {
+        if (this != &o) {
+            m_entries.clear();
+            m_live = 0;
+            CopyLive(o);
+        }
+        return *this;
+    }
+
+    // An empty delegate is ignored. The same callback may be added more than once (and is then called as
+    // many times).
+    void Add(DelegateType d) {
+        if (d.IsEmpty()) return;
+        m_entries.push_back(Entry{std::move(d), false});
+        ++m_live;
+    }
+    // Removes one occurrence, the last added. False when the callback is not in the list.
+    bool Remove(const DelegateType& d) {
+        for (size_t i = m_entries.size(); i-- > 0;) {
+            Entry& e = m_entries[i];
+            if (e.removed || !(e.callback == d)) continue;
+            if (m_walking > 0) {
+                e.removed = true;
+                m_hasRemoved = true;
+            } else {
+                m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            --m_live;
+            return true;
+        }
+        return false;
+    }
+    bool Contains(const DelegateType& d) const {
+        for (const Entry& e : m_entries)
+            if (!e.removed && e.callback == d) return true;
+        return false;
+    }
+    void Clear() {
+        if (m_walking > 0) {
+            for (Entry& e : m_entries)
+                e.removed = true;
+            m_hasRemoved = true;
+        } else {
+            m_entries.clear();
+        }
+        m_live = 0;
+    }
+    int Count() const { return static_cast<int>(m_live); }
+    bool IsEmpty() const { return m_live == 0; }
+
+    void Invoke(Args... args) { Walk<false>(args...); }
+    void InvokeSafe(Args... args) { Walk<true>(args...); }
+
+  private:
+    struct Entry {
+        DelegateType callback;
+        bool removed;
+    };
+
+    class WalkScope {
+      public:
+        explicit WalkScope(MulticastDelegate& list) : m_list(list) { ++m_list.m_walking; }
+        ~WalkScope() {
+            if (--m_list.m_walking == 0 && m_list.m_hasRemoved) m_list.Compact();
+        }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+
+      private:
+        MulticastDelegate& m_list;
+    };
+
+    template <bool kSafe>
+    void Walk(Args&... args) {
+        WalkScope scope(*this);
+        const size_t count = m_entries.size();  // the snapshot: later additions are beyond it
+        for (size_t i = 0; i < count; ++i) {
+            // Entries are only marked during a walk, never erased, so index i stays this entry; the vector
+            // may grow (and move) while the callback runs, which the delegate's call tolerates.
+            if (m_entries[i].removed) continue;
+            if constexpr (kSafe) {
+                try {
+                    m_entries[i].callback(args...);
+                } catch (...) {
+                    detail::LogCallbackException();
+                }
+            } else {
+                m_entries[i].callback(args...);
+            }
+        }
+    }
+
+    void Compact() {
+        std::erase_if(m_entries, [](const Entry& e) { return e.removed; });
+        m_hasRemoved = false;
+    }
+
+    void CopyLive(const MulticastDelegate& o) {
+        for (const Entry& e : o.m_entries)
+            if (!e.removed) Add(e.callback);
+    }
+
+    std::vector<Entry> m_entries;
+    size_t m_live = 0;
+    int m_walking = 0;
+    bool m_hasRemoved = false;
+};
+
+}  // namespace kavo
+
+template <class R, class... Args>
+struct std::hash<kavo::Delegate<R(Args...)>> {
+    size_t operator()(const kavo::Delegate<R(Args...)>& d) const { return d.Hash(); }
+};
