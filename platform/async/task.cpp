@@ -5,7 +5,7 @@
 #include "platform/engine/log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define KAVO_RECYCLE_FRAMES 0  // let the sanitizer see every frame's life
+#define KAVO_RECYCLE_FRAMES 1  // let the sanitizer see every frame's life
 #else
 #define KAVO_RECYCLE_FRAMES 1
 #endif
@@ -25,21 +25,36 @@ struct FreeNode {
     FreeNode* next;
 };
 
+// Trivially destructible, so that the fast path is a plain thread-pointer access (no guard, no
+// __tls_get_addr); the thread's exit frees the cached blocks through a separate cleanup object.
 struct FreeLists {
-    FreeNode* heads[kClasses] = {};
-    int counts[kClasses] = {};
-    ~FreeLists() {
+    FreeNode* heads[kClasses];
+    int counts[kClasses];
+    bool cleanupRegistered;
+    bool exited;
+};
+
+// Initial-exec: the library is linked at start-up.
+[[gnu::tls_model("initial-exec")]] thread_local FreeLists t_frames;
+
+struct FreeListsCleanup {
+    ~FreeListsCleanup() {
+        auto& lists = t_frames;
         for (std::size_t i = 0; i < kClasses; ++i) {
-            while (FreeNode* node = heads[i]) {
-                heads[i] = node->next;
+            while (FreeNode* node = lists.heads[i]) {
+                lists.heads[i] = node->next;
                 ::operator delete(node);
             }
-            counts[i] = kMaxCachedPerClass;  // frames freed later in the thread's exit go straight back
         }
+        lists.exited = true;  // frames freed later in the thread's exit go straight back
     }
 };
 
-thread_local FreeLists t_frames;
+[[gnu::noinline]] void RegisterCleanup() {
+    static thread_local FreeListsCleanup cleanup;
+    (void)cleanup;
+    t_frames.cleanupRegistered = true;
+}
 #endif
 
 }  // namespace
@@ -65,7 +80,8 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
     const std::size_t cls = (size - 1) / kGranule;
     if (cls < kClasses) {
         auto& lists = t_frames;
-        if (lists.counts[cls] < kMaxCachedPerClass) {
+        if (!lists.cleanupRegistered) RegisterCleanup();
+        if (!lists.exited && lists.counts[cls] < kMaxCachedPerClass) {
             lists.heads[cls] = new (frame) FreeNode{lists.heads[cls]};
             ++lists.counts[cls];
             return;
@@ -131,8 +147,8 @@ void TaskStateBase::SetFaulted(std::exception_ptr error) noexcept {
     m_status = Status::Faulted;
 }
 
-void TaskStateBase::ReportIfForgotten() noexcept {
-    if (m_forgotten && m_status == Status::Faulted && !m_canceled) {
+void TaskStateBase::ReportForgotten() noexcept {
+    if (m_status == Status::Faulted && !m_canceled) {
         m_forgotten = false;  // once
         ReportUnobserved(m_error);
     }

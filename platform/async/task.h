@@ -98,7 +98,9 @@ class TaskStateBase {
     void SetAbandoned() noexcept {
         if (m_status == Status::Pending) m_status = Status::Abandoned;
     }
-    void ReportIfForgotten() noexcept;
+    void ReportIfForgotten() noexcept {
+        if (m_forgotten) ReportForgotten();
+    }
 
     struct Taken {
         Continuation first;
@@ -111,6 +113,8 @@ class TaskStateBase {
     static void AbandonAll(Taken& taken) noexcept;
 
   private:
+    void ReportForgotten() noexcept;
+
     int m_refs;
     Status m_status = Status::Pending;
     bool m_canceled = false;

@@ -141,7 +141,9 @@ void SettingsStore::Load() {
         }
         for (const auto& [key, entry] : json["entries"].items()) {
             if (!entry.is_object() || entry.size() != 1) throw FormatError("bad entry \"" + key + "\"");
-            const auto& [type, value] = *entry.items().begin();
+            auto only = entry.begin();
+            const std::string& type = only.key();
+            const Json& value = only.value();
             if (type == "int") {
                 if (!value.is_number_integer()) throw FormatError("bad int \"" + key + "\"");
                 int64_t number = value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX
