@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/engine/engine_object.h"
+#include "platform/engine/math_types.h"
 
 namespace kavo {
 namespace {
@@ -168,6 +169,13 @@ TEST(ObjectTest, BoxedValues) {
     EXPECT_EQ(p.GetType(), &TypeOf<Point>());
     EXPECT_EQ(p, Object(Point{3, 4}));
     EXPECT_NE(p, Object(Point{3, 5}));
+    // Engine values box too, with their own text and (approximate) equality.
+    Object v = Vector3(1, 2, 3);
+    EXPECT_EQ(v.ToText(), "(1.00, 2.00, 3.00)");
+    EXPECT_EQ(v, Object(Vector3(1, 2, 3 + 1e-6f)));
+    EXPECT_EQ(v.As<Vector3>().z, 3.0f);
+    EXPECT_FALSE(v.Is<Vector2>());
+    EXPECT_EQ(Format("{0}", Object(Color::white())), "RGBA(1.000, 1.000, 1.000, 1.000)");
     Object opaque = Opaque{};
     EXPECT_EQ(opaque, opaque);  // no ==: identity of the box
     EXPECT_NE(opaque, Object(Opaque{}));
