@@ -24,7 +24,8 @@ std::string FixedDigits(double value, int decimals) {
     std::string digits = intPart + frac.substr(0, static_cast<size_t>(decimals));
     if (roundUp) {
         int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+            digits[static_cast<size_t>(i--)] = '0';
         if (i < 0) {
             digits.insert(digits.begin(), '1');
             intPart.insert(intPart.begin(), '0');
@@ -61,9 +62,10 @@ std::string ShortestText(double value, int generalDigits, bool isFloat) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    std::to_chars_result res = isFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                                                       std::chars_format::scientific)
-                                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::to_chars_result res =
+        isFloat
+            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string sci(buf, res.ptr);
     // sci is "[-]d[.ddd]e[+-]XX"
     bool negative = sci[0] == '-';
@@ -104,7 +106,8 @@ int Precision(std::string_view spec) {
     if (spec.size() <= 1) return -1;
     int p = 0;
     auto res = std::from_chars(spec.data() + 1, spec.data() + spec.size(), p);
-    if (res.ec != std::errc() || res.ptr != spec.data() + spec.size() || p < 0 || p > 99) BadSpec(spec, "a number");
+    if (res.ec != std::errc() || res.ptr != spec.data() + spec.size() || p < 0 || p > 99)
+        BadSpec(spec, "a number");
     return p;
 }
 
@@ -131,7 +134,8 @@ std::string IntegerText(bool negative, uint64_t magnitude, int64_t asSigned, boo
             auto res = std::to_chars(buf, buf + sizeof buf, bitsValue, 16);
             std::string digits(buf, res.ptr);
             if (letter == 'X')
-                for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (char& c : digits)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (precision > static_cast<int>(digits.size()))
                 digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
             return digits;
@@ -146,7 +150,8 @@ std::string IntegerText(bool negative, uint64_t magnitude, int64_t asSigned, boo
             if (letter == 'N' || letter == 'n') digits = GroupThousands(digits);
             return (negative ? "-" : "") + digits;
         }
-        default: BadSpec(spec, "an integer");
+        default:
+            BadSpec(spec, "an integer");
     }
 }
 
@@ -168,7 +173,8 @@ std::string RealText(double value, bool isFloat, std::string_view spec) {
             }
             return text;
         }
-        default: BadSpec(spec, "a floating-point number");
+        default:
+            BadSpec(spec, "a floating-point number");
     }
 }
 
@@ -181,23 +187,34 @@ std::string ToFixedText(double value, int decimals) {
     return negative ? "-" + digits : digits;
 }
 
-std::string ToInvariantText(double value) { return ShortestText(value, 15, false); }
-std::string ToInvariantText(float value) { return ShortestText(value, 7, true); }
+std::string ToInvariantText(double value) {
+    return ShortestText(value, 15, false);
+}
+std::string ToInvariantText(float value) {
+    return ShortestText(value, 7, true);
+}
 
 std::string FormatArg::ToText(std::string_view spec) const {
     if (m_named && (spec.empty() || spec == "G" || spec == "g" || spec == "F" || spec == "f")) return m_owned;
     switch (m_kind) {
-        case Kind::Null: return {};
-        case Kind::Bool: return BoolText(m_bool);
-        case Kind::Text: return std::string(m_text);
+        case Kind::Null:
+            return {};
+        case Kind::Bool:
+            return BoolText(m_bool);
+        case Kind::Text:
+            return std::string(m_text);
         case Kind::Signed: {
             bool negative = m_signed < 0;
-            uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(m_signed) : static_cast<uint64_t>(m_signed);
+            uint64_t magnitude =
+                negative ? uint64_t{0} - static_cast<uint64_t>(m_signed) : static_cast<uint64_t>(m_signed);
             return IntegerText(negative, magnitude, m_signed, true, m_bits, spec);
         }
-        case Kind::Unsigned: return IntegerText(false, m_unsigned, 0, false, m_bits, spec);
-        case Kind::Float: return RealText(m_double, true, spec);
-        case Kind::Double: return RealText(m_double, false, spec);
+        case Kind::Unsigned:
+            return IntegerText(false, m_unsigned, 0, false, m_bits, spec);
+        case Kind::Float:
+            return RealText(m_double, true, spec);
+        case Kind::Double:
+            return RealText(m_double, false, spec);
     }
     return {};
 }
@@ -235,31 +252,37 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
         size_t start = i++;
         // index
         size_t indexStart = i;
-        while (i < n && format[i] == ' ') ++i;
+        while (i < n && format[i] == ' ')
+            ++i;
         size_t digitsStart = i;
-        while (i < n && format[i] >= '0' && format[i] <= '9') ++i;
+        while (i < n && format[i] >= '0' && format[i] <= '9')
+            ++i;
         if (i == digitsStart) fail(start, "missing argument index");
         size_t index = 0;
         auto res = std::from_chars(format.data() + digitsStart, format.data() + i, index);
         if (res.ec != std::errc() || index > 1000000) fail(indexStart, "argument index out of range");
-        while (i < n && format[i] == ' ') ++i;
+        while (i < n && format[i] == ' ')
+            ++i;
         // alignment
         int alignment = 0;
         if (i < n && format[i] == ',') {
             ++i;
-            while (i < n && format[i] == ' ') ++i;
+            while (i < n && format[i] == ' ')
+                ++i;
             bool left = false;
             if (i < n && format[i] == '-') {
                 left = true;
                 ++i;
             }
             size_t aStart = i;
-            while (i < n && format[i] >= '0' && format[i] <= '9') ++i;
+            while (i < n && format[i] >= '0' && format[i] <= '9')
+                ++i;
             if (i == aStart) fail(aStart, "missing alignment");
             auto ar = std::from_chars(format.data() + aStart, format.data() + i, alignment);
             if (ar.ec != std::errc() || alignment > 1000000) fail(aStart, "alignment out of range");
             if (left) alignment = -alignment;
-            while (i < n && format[i] == ' ') ++i;
+            while (i < n && format[i] == ' ')
+                ++i;
         }
         // format specifier
         std::string spec;

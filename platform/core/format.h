@@ -35,7 +35,7 @@ concept HasToTextFunction = requires(const T& v) {
 };
 
 class FormatArg {
-public:
+  public:
     enum class Kind { Null, Bool, Signed, Unsigned, Float, Double, Text };
 
     FormatArg() = default;
@@ -43,8 +43,7 @@ public:
     FormatArg(bool v) : m_kind(Kind::Bool), m_bool(v) {}
     FormatArg(char c) : m_kind(Kind::Text), m_owned(1, c) { m_text = m_owned; }
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    FormatArg(T v) : m_bits(sizeof(T) * 8) {
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T v) : m_bits(sizeof(T) * 8) {
         if constexpr (std::is_signed_v<T>) {
             m_kind = Kind::Signed;
             m_signed = v;
@@ -69,24 +68,24 @@ public:
     }
     // An enumeration prints its registered member name ("D" and "X" still give the number).
     template <class T>
-        requires(std::is_enum_v<T> && !HasToTextFunction<T>)
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {
+    requires(std::is_enum_v<T> && !HasToTextFunction<T>) FormatArg(T v)
+        : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {
         using U = std::underlying_type_t<T>;
-        const int64_t bits = std::is_signed_v<U> ? static_cast<int64_t>(static_cast<U>(v))
-                                                 : static_cast<int64_t>(static_cast<uint64_t>(static_cast<U>(v)));
+        const int64_t bits = std::is_signed_v<U>
+                                 ? static_cast<int64_t>(static_cast<U>(v))
+                                 : static_cast<int64_t>(static_cast<uint64_t>(static_cast<U>(v)));
         m_owned = detail::EnumValueText(typeid(T), bits, std::is_unsigned_v<U>);
         m_named = true;
     }
     // A boxed value formats as the value it holds (defined in object.cpp).
     FormatArg(const Object& v);
     template <class T>
-        requires(HasToTextFunction<T> && !HasToStringMember<T>)
-    FormatArg(const T& v) : m_kind(Kind::Text), m_owned(ToText(v)) {
+    requires(HasToTextFunction<T> && !HasToStringMember<T>) FormatArg(const T& v)
+        : m_kind(Kind::Text), m_owned(ToText(v)) {
         m_text = m_owned;
     }
     template <class T>
-        requires HasToStringMember<T>
-    FormatArg(const T& v) : m_kind(Kind::Text), m_owned(v.ToString()) {
+    requires HasToStringMember<T> FormatArg(const T& v) : m_kind(Kind::Text), m_owned(v.ToString()) {
         m_text = m_owned;
     }
 
@@ -108,7 +107,7 @@ public:
     // The text of this argument under a format specifier ("" for none).
     std::string ToText(std::string_view spec = {}) const;
 
-private:
+  private:
     Kind m_kind = Kind::Null;
     bool m_bool = false;
     int64_t m_signed = 0;
@@ -136,7 +135,9 @@ std::string Format(std::string_view format, const Args&... args) {
 // Invariant number text as the framework prints it by default.
 std::string ToInvariantText(double value);  // shortest round trip, "1E+15" style beyond 15 digits
 std::string ToInvariantText(float value);   // shortest round trip, "1E+07" style beyond 7 digits
-inline std::string BoolText(bool v) { return v ? "True" : "False"; }
+inline std::string BoolText(bool v) {
+    return v ? "True" : "False";
+}
 
 // value rounded half away from zero to `decimals` places, as fixed text ("2.25", 1 -> "2.3").
 std::string ToFixedText(double value, int decimals);

@@ -10,7 +10,7 @@ namespace kavo {
 class TypeInfo;
 
 class RefObject : public std::enable_shared_from_this<RefObject> {
-public:
+  public:
     RefObject() = default;
     RefObject(const RefObject&) = delete;
     RefObject& operator=(const RefObject&) = delete;

@@ -6,14 +6,14 @@
 namespace kavo::platform {
 
 class Clock {
-public:
+  public:
     // Starts a frame that lasts `unscaledDt` seconds of unscaled time; real time moves by the same amount.
     void BeginFrame(double unscaledDt);
     // Moves real time on without a frame (a stalled main thread, a test of catch-up).
     void AdvanceRealtime(double seconds) { m_realtime += seconds; }
 
-    double Time() const { return m_time; }                    // scaled seconds since start
-    double UnscaledTime() const { return m_unscaledTime; }    // unscaled seconds since start
+    double Time() const { return m_time; }                  // scaled seconds since start
+    double UnscaledTime() const { return m_unscaledTime; }  // unscaled seconds since start
     double RealtimeSinceStartup() const { return m_realtime; }
     float DeltaTime() const { return m_inFixedStep ? m_fixedDeltaTime : m_deltaTime; }
     float UnscaledDeltaTime() const { return m_unscaledDeltaTime; }
@@ -29,7 +29,7 @@ public:
     bool InFixedStep() const { return m_inFixedStep; }
     void EndFixedSteps() { m_inFixedStep = false; }
 
-private:
+  private:
     double m_time = 0;
     double m_unscaledTime = 0;
     double m_realtime = 0;

@@ -10,7 +10,7 @@
 namespace kavo::platform {
 
 class EngineObject : public RefObject {
-public:
+  public:
     EngineObject();
     explicit EngineObject(std::string name);
 
@@ -23,11 +23,11 @@ public:
     // False once the engine has destroyed the object (the name stays readable).
     bool IsAlive() const { return m_alive; }
 
-protected:
+  protected:
     // Called by the engine when destruction completes.
     void MarkDestroyed() { m_alive = false; }
 
-private:
+  private:
     std::string m_name;
     int m_instanceId;
     bool m_alive = true;
@@ -36,13 +36,12 @@ private:
 // A non-owning reference to an engine object: absent when null, freed or destroyed.
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(const std::shared_ptr<T>& object) : m_object(object) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : m_object(other.Weak()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : m_object(other.Weak()) {}
 
     // The object while it is alive, else null.
     std::shared_ptr<T> Get() const {
@@ -59,12 +58,14 @@ public:
         return !m_object.owner_before(o.m_object) && !o.m_object.owner_before(m_object);
     }
 
-private:
+  private:
     std::weak_ptr<T> m_object;
 };
 
 // The engine's "missing or destroyed" test.
-inline bool IsAbsent(const EngineObject* o) { return o == nullptr || !o->IsAlive(); }
+inline bool IsAbsent(const EngineObject* o) {
+    return o == nullptr || !o->IsAlive();
+}
 template <class T>
 bool IsAbsent(const std::shared_ptr<T>& o) {
     return !o || !o->IsAlive();

@@ -7,9 +7,12 @@ namespace kavo::platform {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -49,12 +52,18 @@ void Log::Write(LogLevel level, std::string_view text, const EngineObject* conte
     sink->Write(LogEntry{level, std::string(text), context});
 }
 
-void Log::Info(std::string_view text, const EngineObject* context) { Write(LogLevel::Info, text, context); }
-void Log::Warning(std::string_view text, const EngineObject* context) { Write(LogLevel::Warning, text, context); }
-void Log::Error(std::string_view text, const EngineObject* context) { Write(LogLevel::Error, text, context); }
+void Log::Info(std::string_view text, const EngineObject* context) {
+    Write(LogLevel::Info, text, context);
+}
+void Log::Warning(std::string_view text, const EngineObject* context) {
+    Write(LogLevel::Warning, text, context);
+}
+void Log::Error(std::string_view text, const EngineObject* context) {
+    Write(LogLevel::Error, text, context);
+}
 
 class LogCapture::Recorder final : public LogSink {
-public:
+  public:
     explicit Recorder(std::shared_ptr<LogSink> forward) : m_forward(std::move(forward)) {}
     void Write(const LogEntry& entry) override {
         {
@@ -66,7 +75,7 @@ public:
     mutable std::mutex mutex;
     std::vector<LogEntry> entries;
 
-private:
+  private:
     std::shared_ptr<LogSink> m_forward;
 };
 
@@ -76,7 +85,9 @@ LogCapture::LogCapture(bool forward) {
     m_previous = Log::SetSink(m_recorder);
 }
 
-LogCapture::~LogCapture() { Log::SetSink(m_previous); }
+LogCapture::~LogCapture() {
+    Log::SetSink(m_previous);
+}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     std::lock_guard lock(m_recorder->mutex);
@@ -85,7 +96,8 @@ std::vector<LogEntry> LogCapture::Entries() const {
 
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> out;
-    for (const auto& e : Entries()) out.push_back(e.text);
+    for (const auto& e : Entries())
+        out.push_back(e.text);
     return out;
 }
 

@@ -23,19 +23,19 @@ struct LogEntry {
 };
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(const LogEntry& entry) = 0;
 };
 
 // Writes "[level] text" lines to stderr.
 class ConsoleLogSink final : public LogSink {
-public:
+  public:
     void Write(const LogEntry& entry) override;
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text, const EngineObject* context = nullptr);
     static void Warning(std::string_view text, const EngineObject* context = nullptr);
     static void Error(std::string_view text, const EngineObject* context = nullptr);
@@ -48,7 +48,7 @@ public:
 
 // Records every entry while alive (and forwards to the previous sink when asked); tests assert exact texts.
 class LogCapture final {
-public:
+  public:
     explicit LogCapture(bool forward = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -62,7 +62,7 @@ public:
     size_t Count(LogLevel level) const;
     void Clear();
 
-private:
+  private:
     class Recorder;
     std::shared_ptr<Recorder> m_recorder;
     std::shared_ptr<LogSink> m_previous;

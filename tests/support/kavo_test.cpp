@@ -14,10 +14,13 @@ std::vector<void (*)()>& Hooks() {
 }
 }  // namespace
 
-void AddResetHook(void (*hook)()) { Hooks().push_back(hook); }
+void AddResetHook(void (*hook)()) {
+    Hooks().push_back(hook);
+}
 
 void RunResetHooks() {
-    for (auto hook : Hooks()) hook();
+    for (auto hook : Hooks())
+        hook();
 }
 
 namespace {
@@ -42,7 +45,8 @@ void KavoTest::TearDown() {
 }
 
 void KavoTest::Frames(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) world().Step(dt);
+    for (int i = 0; i < frames; ++i)
+        world().Step(dt);
 }
 
 }  // namespace kavo::test

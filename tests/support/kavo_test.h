@@ -15,7 +15,7 @@ void AddResetHook(void (*hook)());
 void RunResetHooks();
 
 class KavoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -24,7 +24,7 @@ protected:
     // Steps `frames` frames of `dt` seconds.
     void Frames(int frames, double dt = 1.0 / 60.0);
 
-private:
+  private:
     std::unique_ptr<platform::LogCapture> m_log;
 };
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         world.Step(1.0 / 60.0);
     }
     const auto& clock = world.GetClock();
-    kavo::platform::Log::Info(kavo::Format("ran {0} frames, {1} updates, {2:F3} s of game time", clock.FrameCount(),
-                                           updates, clock.Time()));
+    kavo::platform::Log::Info(kavo::Format("ran {0} frames, {1} updates, {2:F3} s of game time",
+                                           clock.FrameCount(), updates, clock.Time()));
     return 0;
 }
