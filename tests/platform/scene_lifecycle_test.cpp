@@ -270,6 +270,10 @@ TEST_F(SceneLifecycleTest, ComponentsWithoutFrameHooksStayOutOfTheLists) {
     };
     static_assert(platform::HookMaskOf<OnlyAwake>() == platform::kHookAwake);
     static_assert(platform::HookMaskOf<Recorder>() == platform::kAllHooks);
+    class HiddenUpdate : public platform::Behaviour {
+        void Update() override {}  // private: the engine cannot tell, so it dispatches it
+    };
+    static_assert(platform::HookMaskOf<HiddenUpdate>() == platform::kAllHooks);
     auto o = SceneObject::Create("o");
     auto c = o->AddComponent<OnlyAwake>();
     Frames(2);
