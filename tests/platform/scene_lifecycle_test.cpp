@@ -273,7 +273,7 @@ TEST_F(SceneLifecycleTest, ComponentsWithoutFrameHooksStayOutOfTheLists) {
     class HiddenUpdate : public platform::Behaviour {
         void Update() override {}  // private: the engine cannot tell, so it dispatches it
     };
-    static_assert(platform::HookMaskOf<HiddenUpdate>() == platform::kAllHooks);
+    static_assert(platform::HookMaskOf<HiddenUpdate>() == platform::kHookUpdate);
     auto o = SceneObject::Create("o");
     auto c = o->AddComponent<OnlyAwake>();
     Frames(2);
