@@ -105,7 +105,7 @@ struct Quaternion {
         return std::fabs(dot) > 1.0f - 1e-6f;
     }
 
-  private:
+private:
     static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
