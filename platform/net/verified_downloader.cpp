@@ -4,10 +4,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/core/errors.h"
@@ -64,6 +68,53 @@ bool ParseSha256(const std::string& hex, Digest& out) {
 
 }  // namespace
 
+// Writes and hashes the bodies of large files on a helper thread, so that the main thread only copies
+// bytes out of libcurl while the digest work runs beside it. A downloader keeps a few of these; each
+// file's try uses one, so its chunks stay in order. Every callback still runs on the main thread,
+// which waits only when a writer's backlog is full and for a file's last chunks when its try ends.
+class VerifiedDownloader::BackgroundWriter {
+  public:
+    // The producer waits above the high mark until the backlog drains to the low one, so the two
+    // threads do not wake each other for every chunk.
+    static constexpr std::size_t kHighBacklogBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kLowBacklogBytes = 1 * 1024 * 1024;
+
+    BackgroundWriter() : m_thread([this] { Run(); }) {}
+    ~BackgroundWriter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_one();
+        m_thread.join();
+    }
+
+    // Hands a copy of the bytes over; waits while the backlog is full.
+    void Submit(File& file, std::span<const std::byte> data);
+    // Returns once every chunk handed over for `file` has been written and hashed.
+    void Drain(File& file);
+
+  private:
+    struct Job {
+        File* file;
+        std::vector<std::byte> data;
+    };
+
+    void Run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;  // the writer waits here for jobs
+    std::condition_variable m_done;  // the main thread waits here for room or for a drained file
+    std::deque<Job> m_jobs;
+    std::vector<std::vector<std::byte>> m_free;
+    std::size_t m_backlog = 0;
+    bool m_writer_idle = false;
+    bool m_producer_waiting = false;
+    File* m_draining = nullptr;
+    bool m_stop = false;
+    std::thread m_thread;  // last: starts once the rest is ready
+};
+
 std::string_view ToText(DownloaderStatus status) {
     switch (status) {
         case DownloaderStatus::Idle:
@@ -101,6 +152,11 @@ struct VerifiedDownloader::File {
     std::int64_t received = 0;  // bytes of the try in flight
     std::int64_t counted = 0;   // of those, the bytes already in the downloader's progress
     std::string write_error;
+    // Set while a try hands its bytes to the background writer, which alone touches out, sha, crc
+    // and write_error until Drain() returns.
+    BackgroundWriter* background = nullptr;
+    int queued_chunks = 0;  // guarded by the writer's mutex
+    std::atomic<bool> write_failed{false};
 
     ~File() {
         CloseOutput();
@@ -108,10 +164,23 @@ struct VerifiedDownloader::File {
     }
 
     bool CloseOutput() {
+        if (background != nullptr) {
+            background->Drain(*this);
+            background = nullptr;
+        }
         if (out == nullptr) return true;
         const bool ok = std::fclose(out) == 0;
         out = nullptr;
         return ok;
+    }
+
+    // The try's sink, on the main thread inside libcurl.
+    bool Accept(std::span<const std::byte> data) {
+        received += static_cast<std::int64_t>(data.size());
+        if (background == nullptr) return Consume(data);
+        if (write_failed.load(std::memory_order_relaxed)) return false;
+        background->Submit(*this, data);
+        return true;
     }
 
     void RemoveTemp() {
@@ -119,14 +188,15 @@ struct VerifiedDownloader::File {
         std::filesystem::remove(temp, ec);
     }
 
-    bool Write(std::span<const std::byte> data) {
+    bool Consume(std::span<const std::byte> data) {
+        if (!write_error.empty()) return false;
         if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
             write_error = "cannot write " + temp.string();
+            write_failed = true;
             return false;
         }
         EVP_DigestUpdate(sha, data.data(), data.size());
         crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
-        received += static_cast<std::int64_t>(data.size());
         return true;
     }
 
@@ -146,6 +216,62 @@ struct VerifiedDownloader::File {
         return {};
     }
 };
+
+void VerifiedDownloader::BackgroundWriter::Submit(File& file, std::span<const std::byte> data) {
+    std::vector<std::byte> buffer;
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_backlog >= kHighBacklogBytes) {
+            m_producer_waiting = true;
+            m_done.wait(lock, [&] { return m_backlog <= kLowBacklogBytes; });
+            m_producer_waiting = false;
+        }
+        if (!m_free.empty()) {
+            buffer = std::move(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    buffer.assign(data.begin(), data.end());  // outside the lock: the writer keeps going meanwhile
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_backlog += buffer.size();
+        ++file.queued_chunks;
+        m_jobs.push_back({&file, std::move(buffer)});
+        wake = m_writer_idle;
+    }
+    if (wake) m_work.notify_one();
+}
+
+void VerifiedDownloader::BackgroundWriter::Drain(File& file) {
+    std::unique_lock lock(m_mutex);
+    if (file.queued_chunks == 0) return;
+    m_draining = &file;
+    m_done.wait(lock, [&] { return file.queued_chunks == 0; });
+    m_draining = nullptr;
+}
+
+void VerifiedDownloader::BackgroundWriter::Run() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        if (m_jobs.empty()) {
+            if (m_stop) return;
+            m_writer_idle = true;
+            m_work.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            m_writer_idle = false;
+            continue;
+        }
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job.file->Consume(job.data);
+        lock.lock();
+        m_backlog -= job.data.size();
+        const bool drained = --job.file->queued_chunks == 0 && m_draining == job.file;
+        if (m_free.size() < 16) m_free.push_back(std::move(job.data));
+        if (drained || (m_producer_waiting && m_backlog <= kLowBacklogBytes)) m_done.notify_one();
+    }
+}
 
 std::shared_ptr<VerifiedDownloader> VerifiedDownloader::Create(std::shared_ptr<HttpClient> client,
                                                                std::vector<DownloadItem> items,
@@ -278,11 +404,19 @@ void VerifiedDownloader::StartTry(File& file) {
     file.received = 0;
     file.counted = 0;
     file.write_error.clear();
+    file.write_failed = false;
+    if (file.item.size >= kBackgroundBytes) {
+        // Writers are made as large files need them, up to kBackgroundWriters, then shared in turn.
+        if (static_cast<int>(m_writers.size()) < kBackgroundWriters) {
+            m_writers.push_back(std::make_unique<BackgroundWriter>());
+        }
+        file.background = m_writers[m_next_writer++ % m_writers.size()].get();
+    }
 
     const bool fallback = !file.item.fallback_url.empty() && file.tries % 2 == 0;
     HttpRequest request;
     request.url = fallback ? file.item.fallback_url : file.item.url;
-    request.sink = [f = &file](std::span<const std::byte> data) { return f->Write(data); };
+    request.sink = [f = &file](std::span<const std::byte> data) { return f->Accept(data); };
     request.max_bytes = file.item.size;
     request.timeout_seconds = m_options.timeout_seconds;
     request.connect_timeout_seconds = m_options.connect_timeout_seconds;
@@ -314,8 +448,9 @@ void VerifiedDownloader::OnTryDone(std::size_t index, HttpResponse& response) {
     if (!response.Ok()) {
         const bool local = response.error_kind == HttpErrorKind::Output;
         FailTry(file, local && !file.write_error.empty() ? file.write_error : response.error, !local);
-    } else if (!closed) {
-        FailTry(file, "cannot write " + file.temp.string(), false);
+    } else if (!closed || !file.write_error.empty()) {
+        FailTry(file, file.write_error.empty() ? "cannot write " + file.temp.string() : file.write_error,
+                false);
     } else if (std::string mismatch = file.Verify(); !mismatch.empty()) {
         FailTry(file, mismatch, true);
     } else {

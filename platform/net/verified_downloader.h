@@ -96,6 +96,10 @@ class VerifiedDownloader : public std::enable_shared_from_this<VerifiedDownloade
 
   private:
     struct File;
+    class BackgroundWriter;
+    // Files at least this large are written and hashed on helper threads, at most this many.
+    static constexpr std::int64_t kBackgroundBytes = 512 * 1024;
+    static constexpr int kBackgroundWriters = 4;
     VerifiedDownloader(std::shared_ptr<HttpClient> client, std::vector<DownloadItem> items,
                        DownloaderOptions options);
 
@@ -109,6 +113,8 @@ class VerifiedDownloader : public std::enable_shared_from_this<VerifiedDownloade
 
     std::shared_ptr<HttpClient> m_client;
     DownloaderOptions m_options;
+    std::vector<std::unique_ptr<BackgroundWriter>> m_writers;  // before m_files: outlive every File
+    std::size_t m_next_writer = 0;
     std::vector<std::unique_ptr<File>> m_files;
     std::vector<std::size_t> m_pending;  // indexes waiting for a try, front first
     std::size_t m_pending_head = 0;

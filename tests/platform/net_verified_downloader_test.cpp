@@ -132,42 +132,64 @@ TEST_F(VerifiedDownloaderTest, RefusesBadBodiesAndKeepsTheDestination) {
         {"dropped connection", Fault{FaultKind::Drop}},  {"not found", Fault{FaultKind::NotFound}},
         {"server error", Fault{FaultKind::ServerError}}, {"CRC-32 differs from the manifest", Fault{}, true},
     };
-    const auto files = Files(1, 300000, "cached");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        server().ClearFaults();
-        server().ResetStats();
-        auto items = Serve(files);
-        if (c.wrong_crc) {
-            *items[0].crc32 ^= 1;
-        } else {
-            server().SetFault("/v/cached0.bundle", c.fault);
+    // Small files are checked as they arrive; large ones are written and hashed on helper threads.
+    for (const std::size_t size : {300000, 3000000})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(size) + " bytes");
+            const auto files = Files(1, size, "cached");
+            server().ClearFaults();
+            server().ResetStats();
+            auto items = Serve(files);
+            if (c.wrong_crc) {
+                *items[0].crc32 ^= 1;
+            } else {
+                server().SetFault("/v/cached0.bundle", c.fault);
+            }
+            test::WriteFile(items[0].destination, "the version in use");
+            DownloaderOptions options;
+            options.max_retries = 1;
+            auto d = Make(items, options);
+            Report report;
+            report.Attach(*d);
+            ASSERT_TRUE(Run(*d));
+            EXPECT_EQ(d->Status(), DownloaderStatus::Failed);
+            EXPECT_FALSE(report.succeeded);
+            ASSERT_EQ(report.errors.size(), 1u);
+            EXPECT_EQ(report.errors[0].first, "cached0.bundle");
+            EXPECT_FALSE(report.errors[0].second.empty());
+            EXPECT_EQ(d->Error(), "cached0.bundle: " + report.errors[0].second);
+            EXPECT_EQ(test::ReadFile(items[0].destination), "the version in use");
+            EXPECT_TRUE(NoTempFiles());
+            const int requests = server().RequestCount("/v/cached0.bundle");
+            if (c.fault.kind == FaultKind::Drop) {
+                // libcurl itself asks once more when a reused connection closes without a response.
+                EXPECT_GE(requests, 2);
+                EXPECT_LE(requests, 4);
+            } else {
+                EXPECT_EQ(requests, 2) << "one try and one retry";
+            }
+            EXPECT_EQ(d->CurrentCount(), 0);
+            EXPECT_EQ(d->CurrentBytes(), 0) << "bytes of failed tries are taken back";
         }
-        test::WriteFile(items[0].destination, "the version in use");
-        DownloaderOptions options;
-        options.max_retries = 1;
-        auto d = Make(items, options);
+}
+
+TEST_F(VerifiedDownloaderTest, LocalWriteErrorsFailAtOnce) {
+    for (const std::size_t size : {20000, 3000000}) {
+        SCOPED_TRACE(size);
+        server().ResetStats();
+        auto items = Serve(Files(1, size, "full"));
+        test::WriteFile(items[0].destination, "kept");
+        std::filesystem::create_symlink("/dev/full", TempPathFor(items[0].destination));  // a full disk
+        auto d = Make(items);
         Report report;
         report.Attach(*d);
         ASSERT_TRUE(Run(*d));
         EXPECT_EQ(d->Status(), DownloaderStatus::Failed);
-        EXPECT_FALSE(report.succeeded);
         ASSERT_EQ(report.errors.size(), 1u);
-        EXPECT_EQ(report.errors[0].first, "cached0.bundle");
-        EXPECT_FALSE(report.errors[0].second.empty());
-        EXPECT_EQ(d->Error(), "cached0.bundle: " + report.errors[0].second);
-        EXPECT_EQ(test::ReadFile(items[0].destination), "the version in use");
-        EXPECT_TRUE(NoTempFiles());
-        const int requests = server().RequestCount("/v/cached0.bundle");
-        if (c.fault.kind == FaultKind::Drop) {
-            // libcurl itself asks once more when a reused connection closes without a response.
-            EXPECT_GE(requests, 2);
-            EXPECT_LE(requests, 4);
-        } else {
-            EXPECT_EQ(requests, 2) << "one try and one retry";
-        }
-        EXPECT_EQ(d->CurrentCount(), 0);
-        EXPECT_EQ(d->CurrentBytes(), 0) << "bytes of failed tries are taken back";
+        EXPECT_NE(report.errors[0].second.find("cannot write"), std::string::npos) << report.errors[0].second;
+        EXPECT_EQ(server().RequestCount("/v/full0.bundle"), 1) << "not retried";
+        EXPECT_EQ(test::ReadFile(items[0].destination), "kept");
+        EXPECT_FALSE(std::filesystem::is_symlink(TempPathFor(items[0].destination)));
     }
 }
 
