@@ -157,6 +157,7 @@ struct VerifiedDownloader::File {
     BackgroundWriter* background = nullptr;
     int queued_chunks = 0;  // guarded by the writer's mutex
     std::atomic<bool> write_failed{false};
+    bool oversize = false;  // the try sent more bytes than expected
 
     ~File() {
         CloseOutput();
@@ -177,6 +178,10 @@ struct VerifiedDownloader::File {
     // The try's sink, on the main thread inside libcurl.
     bool Accept(std::span<const std::byte> data) {
         received += static_cast<std::int64_t>(data.size());
+        if (received > item.size) {  // stop at once: never store more than the manifest promised
+            oversize = true;
+            return false;
+        }
         if (background == nullptr) return Consume(data);
         if (write_failed.load(std::memory_order_relaxed)) return false;
         background->Submit(*this, data);
@@ -405,6 +410,7 @@ void VerifiedDownloader::StartTry(File& file) {
     file.counted = 0;
     file.write_error.clear();
     file.write_failed = false;
+    file.oversize = false;
     if (file.item.size >= kBackgroundBytes) {
         // Writers are made as large files need them, up to kBackgroundWriters, then shared in turn.
         if (static_cast<int>(m_writers.size()) < kBackgroundWriters) {
@@ -417,7 +423,6 @@ void VerifiedDownloader::StartTry(File& file) {
     HttpRequest request;
     request.url = fallback ? file.item.fallback_url : file.item.url;
     request.sink = [f = &file](std::span<const std::byte> data) { return f->Accept(data); };
-    request.max_bytes = file.item.size;
     request.timeout_seconds = m_options.timeout_seconds;
     request.connect_timeout_seconds = m_options.connect_timeout_seconds;
     request.low_speed_bytes_per_second = m_options.low_speed_bytes_per_second;
@@ -445,7 +450,10 @@ void VerifiedDownloader::OnTryDone(std::size_t index, HttpResponse& response) {
     --m_in_flight;
     const bool closed = file.CloseOutput();
 
-    if (!response.Ok()) {
+    if (file.oversize) {
+        FailTry(file, "size mismatch: more than the expected " + std::to_string(file.item.size) + " bytes",
+                true);
+    } else if (!response.Ok()) {
         const bool local = response.error_kind == HttpErrorKind::Output;
         FailTry(file, local && !file.write_error.empty() ? file.write_error : response.error, !local);
     } else if (!closed || !file.write_error.empty()) {

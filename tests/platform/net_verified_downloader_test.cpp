@@ -173,6 +173,25 @@ TEST_F(VerifiedDownloaderTest, RefusesBadBodiesAndKeepsTheDestination) {
         }
 }
 
+TEST_F(VerifiedDownloaderTest, StopsAtMoreBytesThanExpected) {
+    for (const std::int64_t declared : {0, 10, 99999}) {
+        SCOPED_TRACE(declared);
+        auto items = Serve(Files(1, 100000, "long"));
+        items[0].size = declared;
+        DownloaderOptions options;
+        options.max_retries = 0;
+        auto d = Make(items, options);
+        Report report;
+        report.Attach(*d);
+        ASSERT_TRUE(Run(*d));
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0].second,
+                  "size mismatch: more than the expected " + std::to_string(declared) + " bytes");
+        EXPECT_FALSE(std::filesystem::exists(items[0].destination));
+        EXPECT_TRUE(NoTempFiles());
+    }
+}
+
 TEST_F(VerifiedDownloaderTest, LocalWriteErrorsFailAtOnce) {
     for (const std::size_t size : {20000, 3000000}) {
         SCOPED_TRACE(size);

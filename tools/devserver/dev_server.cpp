@@ -203,7 +203,7 @@ DevServer::~DevServer() {
 
 void DevServer::Start() {
     State& s = *m_state;
-    if (s.started) throw std::logic_error("DevServer: already started");
+    if (s.started || s.loop_ended) throw std::logic_error("DevServer: starts once");
     std::signal(SIGPIPE, SIG_IGN);
     s.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     s.server.set_keep_alive_max_count(1000);

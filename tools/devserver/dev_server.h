@@ -34,8 +34,8 @@ class DevServer {
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Binds 127.0.0.1 on a free port and serves until Stop(). Ignores SIGPIPE for the process, since
-    // the server writes to connections that clients have given up on.
+    // Binds 127.0.0.1 on a free port and serves until Stop(); once per server. Ignores SIGPIPE for the
+    // process, since the server writes to connections that clients have given up on.
     void Start();
     // Ends every stall, closes the listening socket and joins the threads. Safe to call twice.
     void Stop();
