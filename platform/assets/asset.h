@@ -105,7 +105,13 @@ struct AssetType {
 template <class T>
 AssetType AssetTypeOf() {
     static_assert(std::is_base_of_v<Asset, T>);
-    return AssetType{T::kTypeName, [](const Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; }};
+    return AssetType{T::kTypeName, [](const Asset& a) {
+                         if constexpr (std::is_same_v<T, Asset>) {
+                             return true;
+                         } else {
+                             return dynamic_cast<const T*>(&a) != nullptr;
+                         }
+                     }};
 }
 
 }  // namespace kavo::platform::assets

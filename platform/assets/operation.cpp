@@ -21,6 +21,17 @@ State& S() {
     static State state;
     return state;
 }
+
+// Our own errors carry a message written for the reader; anything else is described with its type.
+std::string FailureText() {
+    try {
+        throw;
+    } catch (const kavo::Error& e) {
+        return e.what();
+    } catch (...) {
+        return DescribeCurrentException();
+    }
+}
 }  // namespace
 
 std::string_view OperationStatusName(EOperationStatus status) {
@@ -69,7 +80,7 @@ void AsyncOperationBase::WaitForAsyncComplete() {
         OnWaitForAsyncComplete();
     } catch (...) {
         m_waiting = false;
-        if (!IsDone()) Fail(DescribeCurrentException());
+        if (!IsDone()) Fail(FailureText());
         return;
     }
     m_waiting = false;
@@ -95,7 +106,7 @@ void AsyncOperationBase::Start() {
     try {
         OnStart();
     } catch (...) {
-        if (!IsDone()) Fail(DescribeCurrentException());
+        if (!IsDone()) Fail(FailureText());
     }
 }
 
@@ -104,7 +115,7 @@ void AsyncOperationBase::Step() {
     try {
         OnUpdate();
     } catch (...) {
-        if (!IsDone()) Fail(DescribeCurrentException());
+        if (!IsDone()) Fail(FailureText());
     }
 }
 

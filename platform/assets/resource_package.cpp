@@ -609,7 +609,7 @@ void ProviderBase::ReleaseRef() {
     if (m_refCount <= 0) return;
     if (--m_refCount == 0) {
         if (auto state = m_package.lock()) {
-            auto it = state->providers.find(m_location);
+            auto it = state->providers.find(sharedKey);
             if (it != state->providers.end() && it->second.lock().get() == this) state->providers.erase(it);
         }
         OnAllReleased();
@@ -841,7 +841,10 @@ std::shared_ptr<ProviderBase> SharedProvider(const std::shared_ptr<PackageState>
     provider->AddRef();
     // Only loads that did not fail at once are shared, so a later request can try again.
     OperationSystem::StartOperation(provider);
-    if (provider->Status() != EOperationStatus::Failed) state->providers[key] = provider;
+    if (provider->Status() != EOperationStatus::Failed) {
+        provider->sharedKey = key;
+        state->providers[key] = provider;
+    }
     return provider;
 }
 }  // namespace

@@ -17,7 +17,8 @@ std::string Describe(const std::string& what, const std::filesystem::path& path)
 }
 }  // namespace
 
-FileStream::FileStream(const std::filesystem::path& path, FileMode mode, FileAccess access, FileShare)
+FileStream::FileStream(const std::filesystem::path& path, FileMode mode, FileAccess access, FileShare,
+                       int permissions)
     : m_path(path) {
     int flags = O_CLOEXEC;
     switch (access) {
@@ -53,7 +54,7 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode, FileAcc
     if (access == FileAccess::Read && mode != FileMode::Open && mode != FileMode::OpenOrCreate) {
         throw ArgumentError("The file mode needs write access");
     }
-    m_fd = ::open(path.c_str(), flags, 0644);
+    m_fd = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
     if (m_fd < 0) {
         throw IoError(Describe(errno == ENOENT ? "Could not find file" : "Could not open file", path));
     }
@@ -190,14 +191,15 @@ std::string ReadFileText(const std::filesystem::path& path) {
     return std::string(data.begin(), data.end());
 }
 
-void WriteFileAtomic(const std::filesystem::path& path, ByteSpan data) {
+void WriteFileAtomic(const std::filesystem::path& path, ByteSpan data, bool privateFile) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temp = path;
     temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     try {
-        FileStream file(temp, FileMode::CreateNew, FileAccess::Write);
+        FileStream file(temp, FileMode::CreateNew, FileAccess::Write, FileShare::None,
+                        privateFile ? 0600 : 0644);
         file.Write(data.data(), data.size());
         // The data must be on disk before the rename makes it visible.
         file.Flush();

@@ -37,7 +37,8 @@ class FileStream : public Stream {
   public:
     // Throws IoError when the file cannot be opened as asked.
     FileStream(const std::filesystem::path& path, FileMode mode = FileMode::Open,
-               FileAccess access = FileAccess::Read, FileShare share = FileShare::Read);
+               FileAccess access = FileAccess::Read, FileShare share = FileShare::Read,
+               int permissions = 0644);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -96,6 +97,7 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 // Writes to a temporary file beside `path`, flushes it and renames it over `path`: readers see the old file
 // or the new one, never a part. Creates missing parent folders. Throws IoError.
-void WriteFileAtomic(const std::filesystem::path& path, ByteSpan data);
+// `privateFile` creates it readable by the owner only (keys).
+void WriteFileAtomic(const std::filesystem::path& path, ByteSpan data, bool privateFile = false);
 
 }  // namespace kavo::platform::assets

@@ -49,7 +49,8 @@ TEST(FormatTest, Table) {
         {Format("{0} 失败", "加载"), "加载 失败"},
         {Format("{name} 失败"), "{name} 失败"},  // no arguments: unchanged
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
 }
 
 TEST(FormatTest, MalformedFormatsRaiseNamingThePosition) {

@@ -85,6 +85,8 @@ class ProviderBase : public AsyncOperationBase {
     ProviderBase(std::weak_ptr<PackageState> package, std::string location)
         : m_package(std::move(package)), m_location(std::move(location)) {}
     const std::string& Location() const { return m_location; }
+    // The key under which the package shares this load (empty when not shared).
+    std::string sharedKey;
     void AddRef() { ++m_refCount; }
     void ReleaseRef();
 
