@@ -40,8 +40,13 @@ fs::path TempSibling(const fs::path& folder) {
     static std::atomic<unsigned> counter{0};
     fs::path absolute = fs::absolute(folder).lexically_normal();
     if (!absolute.has_filename()) absolute = absolute.parent_path();
-    return absolute.parent_path() / ("." + absolute.filename().string() + ".kavo-pack-" +
-                                     std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
+    std::string name = ".";
+    name.append(absolute.filename().string());
+    name.append(".kavo-pack-");
+    name.append(std::to_string(::getpid()));
+    name.append("-");
+    name.append(std::to_string(counter.fetch_add(1)));
+    return absolute.parent_path() / name;
 }
 
 // Moves the finished files of `temp` into `folder`: the version file last, so readers never see a version
