@@ -22,8 +22,8 @@ class HandleBase : public RefObject {
     ~HandleBase() override;
     // False once released.
     bool IsValid() const;
-    EOperationStatus Status() const;
-    const std::string& LastError() const;
+    virtual EOperationStatus Status() const;
+    virtual const std::string& LastError() const;
     bool IsDone() const;
     float Progress() const;
     // Finishes the load now (synchronous completion of an asynchronous load).
@@ -56,8 +56,8 @@ class AssetHandle : public HandleBase {
         return std::dynamic_pointer_cast<T>(AssetObject());
     }
     // Failed as well when the asset exists but is not of the requested type.
-    EOperationStatus Status() const;
-    const std::string& LastError() const;
+    EOperationStatus Status() const override;
+    const std::string& LastError() const override;
     void Completed(std::function<void(AssetHandle&)> callback);
 
   private:

@@ -314,11 +314,22 @@ class InitOp final : public InitializationOperation {
         switch (m_mode) {
             case EPlayMode::EditorSimulate: {
                 if (m_simulateFolder.empty()) return Fail("EditorSimulate needs a simulation source folder");
-                for (auto& f : ScanSourceFolder(m_simulateFolder))
-                    simulated[f.location] = {f.path, f.kind};
                 auto m = std::make_shared<PackageManifest>();
                 m->packageName = state->name;
                 m->packageVersion = kSimulateVersion;
+                // One entry per loose file, so the simulated manifest lists every location; nothing is
+                // downloaded or decrypted in this mode.
+                for (auto& f : ScanSourceFolder(m_simulateFolder)) {
+                    ManifestFile file;
+                    file.name = Sha256Hex(AsBytes(f.location)) + ".simulated";
+                    file.kind = f.kind == AssetKind::Raw ? PackageFileKind::Raw : PackageFileKind::Bundle;
+                    file.bundleName = f.location;
+                    std::error_code ec;
+                    file.size = file.contentSize = fs::file_size(f.path, ec);
+                    file.assets.push_back({f.location, f.kind});
+                    m->files.push_back(std::move(file));
+                    simulated[f.location] = {f.path, f.kind};
+                }
                 m->Index();
                 manifest = m;
                 break;

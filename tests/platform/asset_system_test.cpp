@@ -287,6 +287,8 @@ TEST_F(AssetSystemTest, EditorSimulationReadsTheLooseSourceFolder) {
     ASSERT_EQ(op->Status(), EOperationStatus::Succeed) << op->Error();
     EXPECT_EQ(package->InitializeAsync(p), op);  // a succeeded initialisation is returned again
     EXPECT_EQ(package->RequestPackageVersionAsync()->PackageVersion(), "Simulate");
+    ASSERT_EQ(package->ActiveManifest()->files.size(), 5u);
+    EXPECT_TRUE(package->CheckLocationValid("Assets/Scenes/Root.engine"));
     EXPECT_EQ(package->UpdatePackageManifestAsync("Simulate")->Status(), EOperationStatus::Succeed);
     EXPECT_EQ(package->LoadAssetSync<TextAsset>("Assets/Res/hello.txt")->GetAssetObject<TextAsset>()->Text(),
               "hello, 世界");
