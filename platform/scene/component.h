@@ -55,7 +55,7 @@ enum HookBits : uint32_t {
 };
 
 class Component : public EngineObject {
-  public:
+public:
     Component();
     ~Component() override;
 
@@ -99,11 +99,11 @@ class Component : public EngineObject {
     virtual void OnDestroy() {}
     virtual void OnTransformParentChanged() {}
 
-  protected:
+protected:
     // Behaviour's flag, kept here so that the engine reads it without a cast; plain components stay enabled.
     bool m_enabled = true;
 
-  private:
+private:
     friend class SceneGraph;
     friend class SceneObject;
     friend class RoutineRunner;
@@ -124,7 +124,7 @@ class Component : public EngineObject {
 };
 
 class Behaviour : public Component {
-  public:
+public:
     bool Enabled() const { return m_enabled; }
     // Raises OnEnable / OnDisable when the effective state changes.
     void SetEnabled(bool enabled);

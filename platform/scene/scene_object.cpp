@@ -88,7 +88,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         t.SetPosition(position);
         t.SetRotation(rotation);
-        t.SetLocalScale(parent ? Vector3::InverseScale(scale, parent->GetTransform().LossyScale()) : scale);
+        t.SetLocalScale(parent ? InverseScale(scale, parent->GetTransform().LossyScale()) : scale);
     }
     m_graph->ParentChanged(*this);
     m_graph->PropagateActive(*this);
