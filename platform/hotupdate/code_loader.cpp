@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/assets/crypto.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
@@ -366,7 +367,7 @@ std::vector<uint8_t> MakeMetadataImage(std::string_view libraryName, uint32_t in
     PutLe(out, libraryName.size(), 2);
     PutLe(out, interfaceVersion, 4);
     out.insert(out.end(), libraryName.begin(), libraryName.end());
-    const ModuleDigest sum = Sha256Of(out);
+    const ModuleDigest sum = assets::Sha256(out);
     out.insert(out.end(), sum.begin(), sum.end());
     return out;
 }
@@ -385,7 +386,7 @@ LoadImageErrorCode CodeLoader::LoadMetadataForAOTAssembly(std::span<const uint8_
     if (nameSize == 0 || image.size() != kImageHeaderSize + nameSize + kImageChecksumSize)
         return InvalidImage;
     const size_t body = kImageHeaderSize + nameSize;
-    const ModuleDigest sum = Sha256Of(image.first(body));
+    const ModuleDigest sum = assets::Sha256(image.first(body));
     if (std::memcmp(sum.data(), image.data() + body, sum.size()) != 0) return InvalidImage;
 
     const std::string name(reinterpret_cast<const char*>(image.data() + kImageHeaderSize), nameSize);

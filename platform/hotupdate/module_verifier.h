@@ -72,11 +72,4 @@ struct ModuleVerifyResult {
 ModuleVerifyResult VerifyModule(std::string_view name, std::span<const uint8_t> bytes,
                                 std::span<const uint8_t> signature, std::span<const uint8_t> publicKey);
 
-// The 32 key bytes from 64 hex digits (either case; surrounding spaces allowed), as a build setting holds
-// them; none for any other text.
-std::optional<std::vector<uint8_t>> ParseModulePublicKeyHex(std::string_view hex);
-
-// SHA-256 of some bytes.
-ModuleDigest Sha256Of(std::span<const uint8_t> bytes);
-
 }  // namespace kavo::platform

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/crypto.h"
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
 #include "platform/hotupdate/module_verifier.h"
@@ -32,33 +32,14 @@ Bytes ReadFile(const char* path) {
 // A throw-away Ed25519 key pair, as a release build's signing step would use its private key.
 class SigningKey {
   public:
-    SigningKey() {
-        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
-            EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
-        EVP_PKEY* key = nullptr;
-        if (ctx && EVP_PKEY_keygen_init(ctx.get()) == 1 && EVP_PKEY_keygen(ctx.get(), &key) == 1)
-            m_key.reset(key);
-    }
-
-    Bytes PublicKey() const {
-        Bytes out(kModulePublicKeySize);
-        size_t size = out.size();
-        EXPECT_EQ(EVP_PKEY_get_raw_public_key(m_key.get(), out.data(), &size), 1);
-        return out;
-    }
-
+    Bytes PublicKey() const { return Bytes(m_pair.publicKey.begin(), m_pair.publicKey.end()); }
     Bytes Sign(const Bytes& bytes) const {
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        Bytes sig(kModuleSignatureSize);
-        size_t size = sig.size();
-        EXPECT_EQ(EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, m_key.get()), 1);
-        EXPECT_EQ(EVP_DigestSign(ctx.get(), sig.data(), &size, bytes.data(), bytes.size()), 1);
-        EXPECT_EQ(size, kModuleSignatureSize);
-        return sig;
+        const auto signature = assets::Ed25519Sign(m_pair.privatePem, bytes);
+        return Bytes(signature.begin(), signature.end());
     }
 
   private:
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> m_key{nullptr, &EVP_PKEY_free};
+    assets::Ed25519KeyPair m_pair = assets::GenerateEd25519KeyPair();
 };
 
 class CodeLoaderTest : public test::KavoTest {
@@ -146,7 +127,7 @@ TEST_F(CodeLoaderTest, VerifiedModuleKeepsTheBytesThatWereChecked) {
     module[100] ^= 0xFF;  // the caller's buffer changes after the check
     EXPECT_TRUE(
         std::equal(r.module->Bytes().begin(), r.module->Bytes().end(), original.begin(), original.end()));
-    EXPECT_EQ(r.module->Sha256(), Sha256Of(original));
+    EXPECT_EQ(r.module->Sha256(), assets::Sha256(original));
     EXPECT_EQ(r.module->Name(), "HotUpdate.dll");
 }
 
@@ -161,7 +142,7 @@ TEST_F(CodeLoaderTest, LoadsAVerifiedModuleFromMemoryAndRunsItsEntryOnce) {
     EXPECT_EQ(loaded.Name(), "HotUpdate.dll");
     EXPECT_EQ(loaded.TypeModuleName(), "HotUpdate");
     EXPECT_EQ(loaded.Size(), bytes.size());
-    EXPECT_EQ(loaded.Sha256(), Sha256Of(bytes));
+    EXPECT_EQ(loaded.Sha256(), assets::Sha256(bytes));
     EXPECT_EQ(CodeLoader::FindModule("HotUpdate.dll"), &loaded);
     EXPECT_EQ(log().Count(LogLevel::Error), 0u);
 
@@ -271,21 +252,6 @@ TEST_F(CodeLoaderTest, AModuleWhoseEntryFailsStaysRefused) {
 }
 
 #endif
-
-TEST_F(CodeLoaderTest, ParsesTheTrustedKeyFromHex) {
-    const Bytes raw = key.PublicKey();
-    std::string hex;
-    for (uint8_t b : raw)
-        hex += Format("{0:X2}", b);
-    EXPECT_EQ(ParseModulePublicKeyHex(hex), raw);
-    EXPECT_EQ(ParseModulePublicKeyHex("  " + hex + " "), raw);
-    std::string lower = hex;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(ParseModulePublicKeyHex(lower), raw);
-    for (const std::string& bad : {std::string(), hex.substr(2), hex + "00", "G" + hex.substr(1)})
-        EXPECT_FALSE(ParseModulePublicKeyHex(bad).has_value()) << bad;
-}
 
 TEST_F(CodeLoaderTest, RegistersTheResidentLibrariesMetadataImages) {
     const auto names = ResidentLibraryNames();
