@@ -32,7 +32,7 @@ const Json* Member(const Json& in, std::string_view key) {
 // ---- building ----
 
 class Builder {
-public:
+  public:
     explicit Builder(std::string_view documentName)
         : m_reader(std::string(documentName)), m_graph(CurrentScenes()) {}
 
@@ -42,7 +42,8 @@ public:
             if (!document.is_object()) m_reader.Fail("expected a document object {\"objects\": [..]}");
             CheckKeys(document, {"objects"}, "a document", m_reader);
             const Json* objects = Member(document, "objects");
-            if (!objects || !objects->is_array()) m_reader.Fail("expected \"objects\": an array of root objects");
+            if (!objects || !objects->is_array())
+                m_reader.Fail("expected \"objects\": an array of root objects");
             auto scope = m_reader.Enter("objects");
             for (size_t i = 0; i < objects->size(); ++i) {
                 auto item = m_reader.Enter(i);
@@ -67,13 +68,14 @@ public:
 
     DocumentReader& Reader() { return m_reader; }
 
-private:
+  private:
     // Pass 1: objects, their properties and their components (fields wait until every id is known).
     void CreateObject(const Json& in, SceneObject* parent) {
         DocumentReader& r = m_reader;
         if (!in.is_object()) r.Fail("expected an object");
-        CheckKeys(in, {"id", "name", "active", "layer", "tag", "hideFlags", "transform", "rectTransform",
-                       "components", "children"},
+        CheckKeys(in,
+                  {"id", "name", "active", "layer", "tag", "hideFlags", "transform", "rectTransform",
+                   "components", "children"},
                   "an object", r);
         std::string name = "New Game Object";
         if (const Json* v = Member(in, "name")) {
@@ -148,8 +150,9 @@ private:
         DocumentReader& r = m_reader;
         if (!in.is_object()) r.Fail("expected an object of transform values");
         if (isRect) {
-            CheckKeys(in, {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "rotation",
-                           "eulerAngles", "scale"},
+            CheckKeys(in,
+                      {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "rotation",
+                       "eulerAngles", "scale"},
                       "a rect transform", r);
         } else {
             CheckKeys(in, {"position", "rotation", "eulerAngles", "scale"}, "a transform", r);
@@ -166,9 +169,12 @@ private:
         if (isRect) {
             auto& rt = static_cast<RectTransform&>(t);
             using V2 = decltype(rt.AnchorMin());
-            read("anchorMin", [&](V2 v) { rt.SetAnchorMin(v); }, V2{});
-            read("anchorMax", [&](V2 v) { rt.SetAnchorMax(v); }, V2{});
-            read("pivot", [&](V2 v) { rt.SetPivot(v); }, V2{});
+            read(
+                "anchorMin", [&](V2 v) { rt.SetAnchorMin(v); }, V2{});
+            read(
+                "anchorMax", [&](V2 v) { rt.SetAnchorMax(v); }, V2{});
+            read(
+                "pivot", [&](V2 v) { rt.SetPivot(v); }, V2{});
             if (const Json* v = Member(in, "anchoredPosition")) {
                 auto scope = r.Enter("anchoredPosition");
                 if (v->is_array() && v->size() == 2) {
@@ -181,16 +187,21 @@ private:
                     rt.SetAnchoredPosition3D(p);
                 }
             }
-            read("sizeDelta", [&](V2 v) { rt.SetSizeDelta(v); }, V2{});
+            read(
+                "sizeDelta", [&](V2 v) { rt.SetSizeDelta(v); }, V2{});
         } else {
             using V3 = decltype(t.LocalPosition());
-            read("position", [&](V3 v) { t.SetLocalPosition(v); }, V3{});
+            read(
+                "position", [&](V3 v) { t.SetLocalPosition(v); }, V3{});
         }
         using V3 = decltype(t.LocalScale());
         using Q = decltype(t.LocalRotation());
-        read("rotation", [&](Q q) { t.SetLocalRotation(q); }, Q{});
-        read("eulerAngles", [&](V3 v) { t.SetLocalEulerAngles(v); }, V3{});
-        read("scale", [&](V3 v) { t.SetLocalScale(v); }, V3{});
+        read(
+            "rotation", [&](Q q) { t.SetLocalRotation(q); }, Q{});
+        read(
+            "eulerAngles", [&](V3 v) { t.SetLocalEulerAngles(v); }, V3{});
+        read(
+            "scale", [&](V3 v) { t.SetLocalScale(v); }, V3{});
     }
 
     void CreateComponent(const Json& in, SceneObject& object) {
@@ -281,7 +292,7 @@ void RequireOneRoot(const std::vector<std::shared_ptr<SceneObject>>& roots, Buil
 // ---- dumping ----
 
 class Dumper {
-public:
+  public:
     void Number(const SceneObject& o) {
         m_writer.AssignId(o, m_next++);
         const auto& components = o.Components();
@@ -336,7 +347,7 @@ public:
         return list;
     }
 
-private:
+  private:
     Json DumpComponent(const Component& c) {
         const ComponentClass& cls = ComponentClassOf(c);
         const TypeInfo& type = cls.Type();
@@ -369,7 +380,8 @@ Json ParseDocument(std::string_view text, std::string_view documentName) {
     }
 }
 
-std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document, std::string_view documentName,
+std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document,
+                                                            std::string_view documentName,
                                                             SceneObject* parent, Scene* scene) {
     if (parent && (!parent->IsAlive()))
         throw ArgumentError(Format("Cannot load \"{0}\" under a destroyed parent", documentName));
@@ -418,7 +430,8 @@ Json DumpTrees(const std::vector<std::shared_ptr<SceneObject>>& roots) {
 }
 
 Json DumpTree(const SceneObject& root) {
-    return DumpTrees({std::static_pointer_cast<SceneObject>(const_cast<SceneObject&>(root).shared_from_this())});
+    return DumpTrees(
+        {std::static_pointer_cast<SceneObject>(const_cast<SceneObject&>(root).shared_from_this())});
 }
 
 Json DumpScene(const Scene& scene) {
@@ -458,7 +471,8 @@ void RegisterSceneDocument(SceneGraph& graph, std::string name, Json document) {
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
         throw DocumentError(name, "", "expected a document object {\"objects\": [..]}");
     auto shared = std::make_shared<const Json>(std::move(document));
-    graph.RegisterScene(name, [shared, name](Scene& scene) { LoadDocumentRoots(*shared, name, nullptr, &scene); });
+    graph.RegisterScene(name,
+                        [shared, name](Scene& scene) { LoadDocumentRoots(*shared, name, nullptr, &scene); });
 }
 
 void RegisterSceneDocument(std::string name, Json document) {

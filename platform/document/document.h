@@ -42,7 +42,8 @@ std::shared_ptr<SceneObject> LoadDocumentText(std::string_view text, std::string
                                               SceneObject* parent = nullptr);
 // Builds every root of a document, in order, and attaches them under `parent`, or to the roots of `scene`
 // (default: the scene being built, else the active one).
-std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document, std::string_view documentName,
+std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document,
+                                                            std::string_view documentName,
                                                             SceneObject* parent = nullptr,
                                                             Scene* scene = nullptr);
 

@@ -21,7 +21,7 @@ size_t CountSubtree(const SceneObject& o) {
 }
 
 class Cloner {
-public:
+  public:
     explicit Cloner(SceneGraph& graph) : m_graph(graph) {}
 
     // The detached copy of `original`, fields copied and references remapped.
@@ -29,9 +29,11 @@ public:
         const size_t count = CountSubtree(original) + 1;
         m_map.Reserve(count);
         m_pending.reserve(count);
-        auto root = m_graph.CreateDetachedObject(original.Name() + "(Clone)", KindOf(original));
+        const RectTransform* rect = original.GetRectTransform();
+        auto root = m_graph.CreateDetachedObject(
+            original.Name() + "(Clone)", rect ? TransformKind::RectTransform : TransformKind::Transform);
         try {
-            CopyObject(original, *root);
+            CopyObject(original, rect, *root);
             for (const Pending& p : m_pending)
                 for (const auto& entry : p.cls->Fields())
                     entry.field->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
@@ -44,38 +46,39 @@ public:
 
     const CloneMap& Map() const { return m_map; }
 
-private:
+  private:
     struct Pending {
         const Component* from;
         Component* to;
         const ComponentClass* cls;
     };
 
-    static TransformKind KindOf(const SceneObject& o) {
-        return o.GetRectTransform() ? TransformKind::RectTransform : TransformKind::Transform;
-    }
-
-    static std::shared_ptr<RefObject> Shared(EngineObject& o) { return o.shared_from_this(); }
-
     // Component classes by run-time type; a tree holds few types, so a short list beats the shared registry.
-    const ComponentClass& ClassOf(const Component& c) {
+    struct ClassEntry {
+        const std::type_info* type;
+        const ComponentClass* cls;
+        bool isBehaviour;
+    };
+    const ClassEntry& ClassOf(const Component& c) {
         const std::type_info& type = typeid(c);
-        for (const auto& [t, cls] : m_classes)
-            if (*t == type) return *cls;
-        const ComponentClass& cls = ComponentClassOf(c);
-        m_classes.emplace_back(&type, &cls);
-        return cls;
+        for (const ClassEntry& e : m_classes)  // the same type_info object, the usual case
+            if (e.type == &type) return e;
+        for (const ClassEntry& e : m_classes)
+            if (*e.type == type) return e;
+        m_classes.push_back({&type, &ComponentClassOf(c), dynamic_cast<const Behaviour*>(&c) != nullptr});
+        return m_classes.back();
     }
 
-    void CopyObject(const SceneObject& from, SceneObject& to) {
+    // `fromRect`: the original's rect transform, or null for a plain one (the copy has the same kind).
+    void CopyObject(const SceneObject& from, const RectTransform* fromRect, SceneObject& to) {
         to.SetActive(from.ActiveSelf());  // detached: no hook runs
         to.SetLayer(from.Layer());
         to.SetTag(from.Tag());
         to.SetHideFlags(from.GetHideFlags());
         const Transform& ft = from.GetTransform();
         Transform& tt = to.GetTransform();
-        if (const RectTransform* fr = from.GetRectTransform()) {
-            RectTransform* tr = to.GetRectTransform();
+        if (const RectTransform* fr = fromRect) {
+            auto* tr = static_cast<RectTransform*>(&tt);
             tr->SetAnchorMin(fr->AnchorMin());
             tr->SetAnchorMax(fr->AnchorMax());
             tr->SetPivot(fr->Pivot());
@@ -86,37 +89,40 @@ private:
         }
         tt.SetLocalRotation(ft.LocalRotation());
         tt.SetLocalScale(ft.LocalScale());
-        m_map.Add(from, Shared(to));
-        m_map.Add(ft, Shared(tt));
+        m_map.Add(from, to);
+        m_map.Add(ft, tt);
 
         const auto& components = from.Components();
         for (size_t i = 1; i < components.size(); ++i) {  // [0] is the transform
             const Component& c = *components[i];
             if (!c.IsAlive()) continue;
-            const ComponentClass& cls = ClassOf(c);
-            std::shared_ptr<Component> copy = cls.Create();
-            if (auto* behaviour = dynamic_cast<const Behaviour*>(&c))
-                static_cast<Behaviour&>(*copy).SetEnabled(behaviour->Enabled());
-            to.AddComponentInstance(copy, cls.Hooks());
-            m_pending.push_back({&c, copy.get(), &cls});
-            m_map.Add(c, std::move(copy));
+            const ClassEntry& entry = ClassOf(c);
+            std::shared_ptr<Component> copy = entry.cls->Create();
+            if (entry.isBehaviour)
+                static_cast<Behaviour&>(*copy).SetEnabled(static_cast<const Behaviour&>(c).Enabled());
+            to.AddComponentInstance(copy, entry.cls->Hooks());
+            m_pending.push_back({&c, copy.get(), entry.cls});
+            m_map.Add(c, *copy);
         }
         for (const auto& child : from.Children()) {
-            auto copy = m_graph.CreateObject(child->Name(), KindOf(*child), &to);
-            CopyObject(*child, *copy);
+            const RectTransform* rect = child->GetRectTransform();
+            auto copy = m_graph.CreateObject(
+                child->Name(), rect ? TransformKind::RectTransform : TransformKind::Transform, &to);
+            CopyObject(*child, rect, *copy);
         }
     }
 
     SceneGraph& m_graph;
     CloneMap m_map;
     std::vector<Pending> m_pending;
-    std::vector<std::pair<const std::type_info*, const ComponentClass*>> m_classes;
+    std::vector<ClassEntry> m_classes;
 };
 
 std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneObject* parent,
                                             bool worldPositionStays, const Component* wanted,
                                             std::shared_ptr<Component>* found) {
-    if (!original.IsAlive()) throw ArgumentError(Format("The object \"{0}\" to instantiate is destroyed", original.Name()));
+    if (!original.IsAlive())
+        throw ArgumentError(Format("The object \"{0}\" to instantiate is destroyed", original.Name()));
     if (parent && !parent->IsAlive())
         throw ArgumentError(Format("Cannot instantiate \"{0}\" under a destroyed parent", original.Name()));
     SceneGraph& graph = CurrentScenes();
@@ -139,7 +145,8 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
         t.SetLocalScale(scale);
     }
     if (wanted && found) {
-        if (const auto* copy = cloner.Map().Find(wanted)) *found = std::static_pointer_cast<Component>(*copy);
+        if (RefObject* copy = cloner.Map().Find(wanted))
+            *found = std::static_pointer_cast<Component>(copy->shared_from_this());
     }
     graph.AttachDetached(*root, parent);
     return root;
@@ -151,7 +158,8 @@ std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObjec
     return CloneAndAttach(original, parent, false, nullptr, nullptr);
 }
 
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent, bool worldPositionStays) {
+std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent,
+                                         bool worldPositionStays) {
     return CloneAndAttach(original, parent, worldPositionStays, nullptr, nullptr);
 }
 

@@ -33,9 +33,11 @@ std::shared_ptr<Component> InstantiateWithComponent(const Component& component, 
 
 // Copies the component's object (and its tree) and returns the copy of the component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-std::shared_ptr<T> Instantiate(const T& component, SceneObject* parent = nullptr, bool worldPositionStays = false) {
-    return std::static_pointer_cast<T>(detail::InstantiateWithComponent(component, parent, worldPositionStays));
+requires std::is_base_of_v<Component, T> std::shared_ptr<T> Instantiate(const T& component,
+                                                                        SceneObject* parent = nullptr,
+                                                                        bool worldPositionStays = false) {
+    return std::static_pointer_cast<T>(
+        detail::InstantiateWithComponent(component, parent, worldPositionStays));
 }
 
 }  // namespace kavo::platform

@@ -1,5 +1,6 @@
 #include "platform/document/serialized_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <typeindex>
@@ -67,12 +68,14 @@ void DocumentReader::DefineId(int64_t id, std::shared_ptr<EngineObject> target) 
     if (!m_ids.emplace(id, std::move(target)).second) Fail(Format("the local id {0} is used twice", id));
 }
 
-std::shared_ptr<EngineObject> DocumentReader::ResolveReference(const Json& value, std::string_view expectedName,
+std::shared_ptr<EngineObject> DocumentReader::ResolveReference(const Json& value,
+                                                               std::string_view expectedName,
                                                                bool (*accepts)(const EngineObject*)) {
     if (value.is_null()) return nullptr;
     if (value.is_object() && value.contains("outside"))
         Fail("a reference outside the document cannot be loaded");
-    if (!value.is_object() || value.size() != 1 || !value.contains("ref") || !value["ref"].is_number_integer())
+    if (!value.is_object() || value.size() != 1 || !value.contains("ref") ||
+        !value["ref"].is_number_integer())
         Fail(Format("expected a reference to a {0}: {{\"ref\": localId}} or null", expectedName));
     const int64_t id = value["ref"].get<int64_t>();
     auto it = m_ids.find(id);
@@ -110,7 +113,8 @@ std::string PathOf(const SceneObject& o) {
 Json DocumentWriter::Reference(const EngineObject* target) const {
     if (!target || !target->IsAlive()) return nullptr;
     // A transform is named by its object.
-    if (auto* t = dynamic_cast<const Transform*>(target); t && t->GetSceneObject()) target = t->GetSceneObject();
+    if (auto* t = dynamic_cast<const Transform*>(target); t && t->GetSceneObject())
+        target = t->GetSceneObject();
     if (const int64_t id = IdOf(*target)) return Json{{"ref", id}};
     Json out = Json::object();
     if (auto* o = dynamic_cast<const SceneObject*>(target)) {
@@ -122,6 +126,19 @@ Json DocumentWriter::Reference(const EngineObject* target) const {
         out["outside"] = target->Name();
     }
     return out;
+}
+
+// ---- CloneMap ----
+
+RefObject* CloneMap::Find(const EngineObject* original) const {
+    if (!m_sorted) {
+        std::sort(m_pairs.begin(), m_pairs.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_sorted = true;
+    }
+    auto it = std::lower_bound(m_pairs.begin(), m_pairs.end(), original,
+                               [](const auto& pair, const EngineObject* key) { return pair.first < key; });
+    return it != m_pairs.end() && it->first == original ? it->second : nullptr;
 }
 
 // ---- value codecs ----
@@ -347,7 +364,8 @@ const ComponentClass* BuildClass(Registry& r, const TypeInfo& type, bool known) 
         chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto d = r.declared.find(*it);
-        if (d != r.declared.end() && d->second.fields) ComponentClassAccess::AddTable(*c, *d->second.fields, d->second.self);
+        if (d != r.declared.end() && d->second.fields)
+            ComponentClassAccess::AddTable(*c, *d->second.fields, d->second.self);
     }
     r.classes.emplace(&type, c);
     return c;
@@ -376,9 +394,10 @@ std::shared_ptr<Component> ComponentClass::Create() const {
         c = std::dynamic_pointer_cast<Component>(m_type->CreateInstance());
     }
     if (!c)
-        throw InvalidOperationError(Format(
-            "The component type {0} cannot be created: it needs a public default constructor and KAVO_COMPONENT",
-            m_type->Name()));
+        throw InvalidOperationError(
+            Format("The component type {0} cannot be created: it needs a public default constructor and "
+                   "KAVO_COMPONENT",
+                   m_type->Name()));
     return c;
 }
 

@@ -65,19 +65,32 @@ struct AssetRef {
 
 // A document refused: "<document>: <path>: <reason>", the path JSON-pointer-like ("/objects/0/name").
 class DocumentError : public FormatError {
-public:
+  public:
     DocumentError(std::string document, std::string path, std::string reason);
     const std::string& Document() const { return m_document; }
     const std::string& Path() const { return m_path; }
     const std::string& Reason() const { return m_reason; }
 
-private:
+  private:
     std::string m_document;
     std::string m_path;
     std::string m_reason;
 };
 
-enum class FieldKind { Bool, Integer, Float, Text, Enum, Vector, Color, Rect, Asset, Reference, Record, List };
+enum class FieldKind {
+    Bool,
+    Integer,
+    Float,
+    Text,
+    Enum,
+    Vector,
+    Color,
+    Rect,
+    Asset,
+    Reference,
+    Record,
+    List
+};
 
 class DocumentReader;
 class DocumentWriter;
@@ -85,7 +98,7 @@ class CloneMap;
 
 // One serialised field of one class.
 class FieldInfo {
-public:
+  public:
     FieldInfo(std::string name, FieldKind kind, std::string typeName)
         : m_name(std::move(name)), m_kind(kind), m_typeName(std::move(typeName)) {}
     virtual ~FieldInfo() = default;
@@ -103,7 +116,7 @@ public:
     // Copies the value, remapping references into the clone.
     virtual void Copy(const void* from, void* to, const CloneMap& map) const = 0;
 
-private:
+  private:
     std::string m_name;
     FieldKind m_kind;
     std::string m_typeName;
@@ -111,7 +124,7 @@ private:
 
 // The fields one class declares (those of its bases are in their own tables).
 class FieldTable {
-public:
+  public:
     FieldTable() = default;
     FieldTable(const FieldTable&) = delete;
     FieldTable& operator=(const FieldTable&) = delete;
@@ -124,7 +137,7 @@ public:
     void Add(std::unique_ptr<FieldInfo> field);
     void AddAfterLoad(std::function<void(void*)> hook) { m_afterLoad.push_back(std::move(hook)); }
 
-private:
+  private:
     std::vector<std::unique_ptr<FieldInfo>> m_fields;
     std::vector<std::function<void(void*)>> m_afterLoad;
 };
@@ -136,7 +149,7 @@ class FieldList;
 
 // The state of one document being read: its name, where the reader is (for messages) and the local ids.
 class DocumentReader {
-public:
+  public:
     explicit DocumentReader(std::string documentName);
     const std::string& DocumentName() const { return m_document; }
 
@@ -147,13 +160,13 @@ public:
 
     // Enters a key or an index for the life of the scope.
     class Scope {
-    public:
+      public:
         explicit Scope(DocumentReader& reader) : m_reader(&reader) {}
         ~Scope() { m_reader->m_path.pop_back(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         DocumentReader* m_reader;
     };
     [[nodiscard]] Scope Enter(std::string_view key) {
@@ -172,7 +185,7 @@ public:
     std::shared_ptr<EngineObject> ResolveReference(const Json& value, std::string_view expectedName,
                                                    bool (*accepts)(const EngineObject*));
 
-private:
+  private:
     struct Segment {
         std::string_view key;
         size_t index;
@@ -185,40 +198,41 @@ private:
 
 // The state of one dump: the local ids of what lies inside the dumped trees.
 class DocumentWriter {
-public:
+  public:
     void AssignId(const EngineObject& target, int64_t id) { m_ids[&target] = id; }
     int64_t IdOf(const EngineObject& target) const;  // 0 when outside
     // null for none or destroyed; {"ref": id} inside; {"outside": "path/of/object", "component": "Type"}
     // for what lies outside the dumped trees (a dump with those cannot be loaded back).
     Json Reference(const EngineObject* target) const;
 
-private:
+  private:
     std::unordered_map<const EngineObject*, int64_t> m_ids;
 };
 
-// Originals → clones during one Instantiate.
+// Originals → clones during one Instantiate: filled while the copy is built, then read while the fields
+// are copied (sorted on the first lookup, so a tree without references never pays for it).
 class CloneMap {
-public:
-    void Reserve(size_t n) { m_map.reserve(n); }
-    void Add(const EngineObject& original, std::shared_ptr<RefObject> clone) {
-        m_map.emplace(&original, std::move(clone));
+  public:
+    void Reserve(size_t n) { m_pairs.reserve(n); }
+    void Add(const EngineObject& original, RefObject& clone) {
+        m_pairs.push_back({&original, &clone});
+        m_sorted = false;
     }
     // The clone of `original`, or null when it lies outside the cloned tree.
-    const std::shared_ptr<RefObject>* Find(const EngineObject* original) const {
-        auto it = m_map.find(original);
-        return it == m_map.end() ? nullptr : &it->second;
-    }
+    RefObject* Find(const EngineObject* original) const;
     // A reference into the cloned tree points to the clone; any other stays.
     template <class T>
     Handle<T> Remap(const Handle<T>& handle) const {
         auto target = handle.GetEvenIfDestroyed();
         if (!target) return handle;
-        if (auto* clone = Find(target.get())) return Handle<T>(std::static_pointer_cast<T>(*clone));
+        if (RefObject* clone = Find(target.get()))
+            return Handle<T>(std::static_pointer_cast<T>(clone->shared_from_this()));
         return handle;
     }
 
-private:
-    std::unordered_map<const EngineObject*, std::shared_ptr<RefObject>> m_map;
+  private:
+    mutable std::vector<std::pair<const EngineObject*, RefObject*>> m_pairs;
+    mutable bool m_sorted = false;
 };
 
 // ---- value codecs ----
@@ -233,7 +247,9 @@ struct IsHandleField<Handle<T>> : std::true_type {
 };
 
 template <class V>
-concept FieldRecord = std::is_class_v<V> && requires(FieldList<V>& f) { V::DescribeFields(f); };
+concept FieldRecord = std::is_class_v<V> && requires(FieldList<V>& f) {
+    V::DescribeFields(f);
+};
 
 template <class V>
 concept RectShaped = requires(V v) {
@@ -268,8 +284,8 @@ concept Xy = !Xyzw<V> && !Xyz<V> && !RectShaped<V> && requires(V v) {
     v.y;
 };
 template <class V>
-concept MathShaped = std::is_class_v<V> && !FieldRecord<V> && (RectShaped<V> || ColorShaped<V> || Xyzw<V> ||
-                                                                Xyz<V> || Xy<V>);
+concept MathShaped =
+    std::is_class_v<V> && !FieldRecord<V> && (RectShaped<V> || ColorShaped<V> || Xyzw<V> || Xyz<V> || Xy<V>);
 
 template <class V>
 constexpr int MathArity() {
@@ -302,10 +318,10 @@ template <class V>
 concept IntegerField = std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char>;
 
 template <class V>
-constexpr bool kSerializable = std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
-                               std::is_same_v<V, std::string> || std::is_enum_v<V> ||
-                               std::is_same_v<V, AssetRef> || IsHandleField<V>::value || FieldRecord<V> ||
-                               MathShaped<V>;
+constexpr bool kSerializable =
+    std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
+    std::is_same_v<V, std::string> || std::is_enum_v<V> || std::is_same_v<V, AssetRef> ||
+    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V>;
 template <class V>
 struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
 template <class V, class A>
@@ -473,9 +489,9 @@ void CopyValue(const V& from, V& to, const CloneMap& map) {
 
 template <class T, class V>
 class MemberField final : public FieldInfo {
-public:
-    MemberField(std::string name, V T::*member) : FieldInfo(std::move(name), KindOf<V>(), TypeNameOf<V>()),
-                                                  m_member(member) {}
+  public:
+    MemberField(std::string name, V T::*member)
+        : FieldInfo(std::move(name), KindOf<V>(), TypeNameOf<V>()), m_member(member) {}
 
     void Read(const Json& value, void* object, DocumentReader& reader) const override {
         ReadValue(value, static_cast<T*>(object)->*m_member, reader);
@@ -487,7 +503,7 @@ public:
         CopyValue(static_cast<const T*>(from)->*m_member, static_cast<T*>(to)->*m_member, map);
     }
 
-private:
+  private:
     V T::*m_member;
 };
 
@@ -496,7 +512,7 @@ private:
 // What a class's DescribeFields fills in.
 template <class T>
 class FieldList {
-public:
+  public:
     explicit FieldList(FieldTable& table) : m_table(&table) {}
 
     template <class V>
@@ -513,7 +529,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     FieldTable* m_table;
 };
 
@@ -537,7 +553,7 @@ const FieldTable& RecordTable() {
 // What documents and Instantiate know about a component class. Fields are those of the class and of its
 // registered bases, base first.
 class ComponentClass {
-public:
+  public:
     struct FieldEntry {
         const FieldInfo* field;
         void* (*self)(Component*);  // the component as the declaring class
@@ -555,7 +571,7 @@ public:
     // Runs the after-load hooks of the chain, base first.
     void RunAfterLoad(Component& component) const;
 
-private:
+  private:
     friend struct ComponentClassAccess;
     const TypeInfo* m_type = nullptr;
     std::shared_ptr<Component> (*m_create)() = nullptr;
@@ -593,9 +609,8 @@ bool RegisterComponent() {
         FieldList<T> list(*fields);
         T::DescribeFields(list);
     }
-    detail::RegisterComponentClass(
-        TypeOf<T>(), create, HookMaskOf<T>(), std::move(fields),
-        [](Component* c) -> void* { return static_cast<T*>(c); });
+    detail::RegisterComponentClass(TypeOf<T>(), create, HookMaskOf<T>(), std::move(fields),
+                                   [](Component* c) -> void* { return static_cast<T*>(c); });
     return true;
 }
 
@@ -623,12 +638,12 @@ bool RegisterComponent() {
 #define KAVO_FE_15_(C, a, ...) KAVO_FIELD_ENTRY_(C, a) KAVO_FE_14_(C, __VA_ARGS__)
 #define KAVO_FE_16_(C, a, ...) KAVO_FIELD_ENTRY_(C, a) KAVO_FE_15_(C, __VA_ARGS__)
 #define KAVO_FE_PICK_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, NAME, ...) NAME
-#define KAVO_FIELDS(Class, ...)                                                                              \
-    static void DescribeFields(::kavo::platform::FieldList<Class>& f) {                                      \
-        KAVO_FE_PICK_(__VA_ARGS__, KAVO_FE_16_, KAVO_FE_15_, KAVO_FE_14_, KAVO_FE_13_, KAVO_FE_12_,          \
+#define KAVO_FIELDS(Class, ...)                                                                             \
+    static void DescribeFields(::kavo::platform::FieldList<Class>& f) {                                     \
+        KAVO_FE_PICK_(__VA_ARGS__, KAVO_FE_16_, KAVO_FE_15_, KAVO_FE_14_, KAVO_FE_13_, KAVO_FE_12_,         \
                       KAVO_FE_11_, KAVO_FE_10_, KAVO_FE_9_, KAVO_FE_8_, KAVO_FE_7_, KAVO_FE_6_, KAVO_FE_5_, \
-                      KAVO_FE_4_, KAVO_FE_3_, KAVO_FE_2_, KAVO_FE_1_)                                        \
-        (Class, __VA_ARGS__)                                                                                 \
+                      KAVO_FE_4_, KAVO_FE_3_, KAVO_FE_2_, KAVO_FE_1_)                                       \
+        (Class, __VA_ARGS__)                                                                                \
     }
 
 }  // namespace kavo::platform

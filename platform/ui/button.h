@@ -7,7 +7,7 @@
 namespace kavo::platform::ui {
 
 class Button : public Selectable {
-public:
+  public:
     Button() = default;
 
     // Listeners of the click. A listener's exception is logged and the others still run, as for every call

@@ -7,7 +7,7 @@
 namespace kavo::platform::ui {
 
 class CanvasGroup : public Behaviour {
-public:
+  public:
     CanvasGroup() = default;
 
     // In [0, 1]; a value outside is clamped, NaN reads as 0.
@@ -20,7 +20,7 @@ public:
 
     static void DescribeFields(FieldList<CanvasGroup>& f);
 
-private:
+  private:
     void Revalidate() { SetAlpha(m_alpha); }
 
     float m_alpha = 1;

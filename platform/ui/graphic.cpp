@@ -13,7 +13,9 @@ void Image::SetFillAmount(float amount) {
 }
 
 void Image::DescribeFields(FieldList<Image>& f) {
-    f.Field("sprite", &Image::m_sprite).Field("fillAmount", &Image::m_fillAmount).AfterLoad(&Image::Revalidate);
+    f.Field("sprite", &Image::m_sprite)
+        .Field("fillAmount", &Image::m_fillAmount)
+        .AfterLoad(&Image::Revalidate);
 }
 
 void Text::DescribeFields(FieldList<Text>& f) {

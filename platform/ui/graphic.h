@@ -12,7 +12,7 @@ namespace kavo::platform::ui {
 
 // The base of the visible widgets: a tint colour and whether pointer ray casts hit it.
 class Graphic : public Behaviour {
-public:
+  public:
     kavo::Color GetColor() const { return m_color; }
     void SetColor(kavo::Color color) { m_color = color; }
     bool RaycastTarget() const { return m_raycastTarget; }
@@ -20,16 +20,16 @@ public:
 
     static void DescribeFields(FieldList<Graphic>& f);
 
-protected:
+  protected:
     Graphic() = default;
 
-private:
+  private:
     kavo::Color m_color = kavo::Color::white();
     bool m_raycastTarget = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     Image() = default;
 
     // The sprite shown, by package and location (resolved by the asset system); empty for none.
@@ -41,7 +41,7 @@ public:
 
     static void DescribeFields(FieldList<Image>& f);
 
-private:
+  private:
     void Revalidate() { SetFillAmount(m_fillAmount); }
 
     AssetRef m_sprite;
@@ -49,7 +49,7 @@ private:
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text() = default;
 
     const std::string& GetText() const { return m_text; }
@@ -59,7 +59,7 @@ public:
 
     static void DescribeFields(FieldList<Text>& f);
 
-private:
+  private:
     std::string m_text;
     int m_fontSize = 14;
 };

@@ -7,7 +7,7 @@
 namespace kavo::platform::ui {
 
 class Selectable : public Behaviour {
-public:
+  public:
     bool Interactable() const { return m_interactable; }
     void SetInteractable(bool value) { m_interactable = value; }
     // Its own flag, and no enabled canvas group on its object or an ancestor turns interaction off.
@@ -15,10 +15,10 @@ public:
 
     static void DescribeFields(FieldList<Selectable>& f);
 
-protected:
+  protected:
     Selectable() = default;
 
-private:
+  private:
     bool m_interactable = true;
 };
 

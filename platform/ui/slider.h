@@ -7,7 +7,7 @@
 namespace kavo::platform::ui {
 
 class Slider : public Selectable {
-public:
+  public:
     Slider() = default;
 
     // Raised with the new value when the value really changes (not when a set leaves it as it was). A
@@ -31,7 +31,7 @@ public:
 
     static void DescribeFields(FieldList<Slider>& f);
 
-private:
+  private:
     float Clamp(float value) const;
     void Set(float value, bool notify);
     void Revalidate() { Set(m_value, false); }
