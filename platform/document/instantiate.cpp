@@ -1,4 +1,5 @@
-#include "platform/document/instantiate.h"
+#include "platform/scene/scene_math.h"
+#include "platform//document/instantiate.h"
 
 #include <typeinfo>
 #include <utility>
@@ -138,7 +139,7 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
             const Transform& p = parent->GetTransform();
             position = p.InverseTransformPoint(position);
             rotation = decltype(rotation)::Inverse(p.Rotation()) * rotation;
-            scale = decltype(scale)::InverseScale(scale, p.LossyScale());
+            scale = InverseScale(scale, p.LossyScale());
         }
         t.SetLocalPosition(position);
         t.SetLocalRotation(rotation);
