@@ -138,7 +138,9 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
             const Transform& p = parent->GetTransform();
             position = p.InverseTransformPoint(position);
             rotation = decltype(rotation)::Inverse(p.Rotation()) * rotation;
-            scale = decltype(scale)::InverseScale(scale, p.LossyScale());
+            const auto by = p.LossyScale();  // per axis; a zero parent scale gives 0, not infinity
+            scale = {by.x != 0 ? scale.x / by.x : 0, by.y != 0 ? scale.y / by.y : 0,
+                     by.z != 0 ? scale.z / by.z : 0};
         }
         t.SetLocalPosition(position);
         t.SetLocalRotation(rotation);
@@ -148,7 +150,12 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
         if (RefObject* copy = cloner.Map().Find(wanted))
             *found = std::static_pointer_cast<Component>(copy->shared_from_this());
     }
-    graph.AttachDetached(*root, parent);
+    try {
+        graph.AttachDetached(*root, parent);
+    } catch (...) {
+        graph.DestroyImmediate(*root);  // a parent being destroyed
+        throw;
+    }
     return root;
 }
 

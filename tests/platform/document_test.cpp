@@ -218,7 +218,7 @@ TEST_F(DocumentTest, DocumentUnderAParentAndWithEulerAngles) {
             R"({"objects": [{"name": "Arm", "transform": {"eulerAngles": [0, 90, 0], "scale": [2, 2, 2]}}]})"),
         "Arm.doc", parent.get());
     EXPECT_EQ(child->Parent(), parent.get());
-    EXPECT_TRUE(child->GetTransform().LocalRotation() == platform::Quaternion::Euler(0, 90, 0));
+    EXPECT_TRUE(child->GetTransform().LocalRotation() == kavo::Quaternion::Euler(0, 90, 0));
     EXPECT_FLOAT_EQ(child->GetTransform().LocalScale().y, 2);
 }
 

@@ -76,10 +76,10 @@ TEST_F(InstantiateTest, LocalOrWorldPlacementUnderTheParent) {
     parent->GetTransform().SetLocalScale({2, 2, 2});
 
     auto local = platform::Instantiate(*original, parent.get());
-    EXPECT_TRUE(local->GetTransform().LocalPosition() == platform::Vector3(1, 2, 3));
+    EXPECT_TRUE(local->GetTransform().LocalPosition() == kavo::Vector3(1, 2, 3));
     auto world = platform::Instantiate(*original, parent.get(), true);
-    EXPECT_TRUE(world->GetTransform().Position() == platform::Vector3(11, 2, 3));
-    EXPECT_TRUE(world->GetTransform().LossyScale() == platform::Vector3(1, 1, 1));
+    EXPECT_TRUE(world->GetTransform().Position() == kavo::Vector3(11, 2, 3));
+    EXPECT_TRUE(world->GetTransform().LossyScale() == kavo::Vector3(1, 1, 1));
     EXPECT_EQ(world->Parent(), parent.get());
 }
 
