@@ -7,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/scene_graph.h"
+#include "platform/scene/scene_math.h"
 #include "platform/scene/transform.h"
 
 namespace kavo::platform {
@@ -138,9 +139,7 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
             const Transform& p = parent->GetTransform();
             position = p.InverseTransformPoint(position);
             rotation = decltype(rotation)::Inverse(p.Rotation()) * rotation;
-            const auto by = p.LossyScale();  // per axis; a zero parent scale gives 0, not infinity
-            scale = {by.x != 0 ? scale.x / by.x : 0, by.y != 0 ? scale.y / by.y : 0,
-                     by.z != 0 ? scale.z / by.z : 0};
+            scale = InverseScale(scale, p.LossyScale());
         }
         t.SetLocalPosition(position);
         t.SetLocalRotation(rotation);
