@@ -1,6 +1,41 @@
 # Build settings written into a generated header. They are never logged.
 set(KAVO_SERVER_ADDRESS "http://127.0.0.1:8080" CACHE STRING "Base address of the resource server")
 
+# Bundle cipher (AES-128-CBC, zero padding) and the text cipher of the downloaded code: 32 hex digits each.
+# Stored bundles depend on these values; a release build sets its own.
+set(KAVO_BUNDLE_AES_KEY "5f1c9a3e7b20d4468e0af73c91b25d6e" CACHE STRING "Bundle AES-128 key (32 hex digits)")
+set(KAVO_BUNDLE_AES_IV "c27e04b9135af8d2667c3e9a0b41f58d" CACHE STRING "Bundle AES-128 IV (32 hex digits)")
+set(KAVO_TEXT_AES_KEY "9d3b60e2a4c81f57b0e6d92c3a7f1548" CACHE STRING "Text AES-128 key (32 hex digits)")
+set(KAVO_TEXT_AES_IV "17a8e5c04f2db6930c5e81a7f64b29d3" CACHE STRING "Text AES-128 IV (32 hex digits)")
+# The byte that scrambled bundle streams are combined with (0-255).
+set(KAVO_BUNDLE_STREAM_KEY "173" CACHE STRING "One-byte XOR key of scrambled bundle streams (0-255)")
+
+# "aabb..." (32 hex digits) -> "0xaa, 0xbb, ..." for an array initialiser.
+function(kavo_hex16_to_bytes name out)
+  set(hex "${${name}}")
+  if(NOT hex MATCHES "^[0-9A-Fa-f]+$")
+    message(FATAL_ERROR "${name} must hold exactly 32 hex digits")
+  endif()
+  string(LENGTH "${hex}" length)
+  if(NOT length EQUAL 32)
+    message(FATAL_ERROR "${name} must hold exactly 32 hex digits")
+  endif()
+  string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1, " bytes "${hex}")
+  string(REGEX REPLACE ", $" "" bytes "${bytes}")
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+kavo_hex16_to_bytes(KAVO_BUNDLE_AES_KEY KAVO_BUNDLE_AES_KEY_BYTES)
+kavo_hex16_to_bytes(KAVO_BUNDLE_AES_IV KAVO_BUNDLE_AES_IV_BYTES)
+kavo_hex16_to_bytes(KAVO_TEXT_AES_KEY KAVO_TEXT_AES_KEY_BYTES)
+kavo_hex16_to_bytes(KAVO_TEXT_AES_IV KAVO_TEXT_AES_IV_BYTES)
+if(NOT KAVO_BUNDLE_STREAM_KEY MATCHES "^[0-9]+$" OR KAVO_BUNDLE_STREAM_KEY GREATER 255)
+  message(FATAL_ERROR "KAVO_BUNDLE_STREAM_KEY must be a number from 0 to 255")
+endif()
+if(NOT KAVO_SERVER_ADDRESS MATCHES "^https?://[^/]+$")
+  message(FATAL_ERROR "KAVO_SERVER_ADDRESS must be http:// or https:// and a host, without a trailing slash")
+endif()
+
 set(KAVO_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kavo_build_settings.h.in
   ${KAVO_GENERATED_DIR}/kavo_build_settings.h @ONLY)

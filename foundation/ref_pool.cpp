@@ -1,22 +1,15 @@
 #include "foundation/ref_pool.h"
 
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/errors.h"
 #include "platform/engine/log.h"
 
 namespace kavo {
 
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                               std::free);
-    return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
 
 struct TypeTable {
     std::mutex mutex;

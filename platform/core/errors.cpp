@@ -9,14 +9,12 @@
 
 namespace kavo {
 
-namespace {
 std::string Demangle(const char* name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                                std::free);
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
-}  // namespace
 
 std::string DescribeException(const std::exception& e) {
     return Demangle(typeid(e).name()) + ": " + e.what();

@@ -48,6 +48,9 @@ class OperationCanceledError : public Error {
     using Error::Error;
 };
 
+// The readable C++ name of a mangled type name (the name itself when it cannot be demangled).
+std::string Demangle(const char* mangled);
+
 // "TypeName: message" for an exception caught at an engine boundary; no stack trace.
 std::string DescribeException(const std::exception& e);
 std::string DescribeCurrentException();

@@ -1,6 +1,5 @@
 #include "platform/core/type_registry.h"
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/core/errors.h"
 #include "platform/core/format.h"
 
 namespace kavo {
@@ -76,13 +76,6 @@ struct TypeRegistryAccess {
 };
 
 namespace {
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                               std::free);
-    return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
 
 // "a::b::C<x::Y>" -> "C<x::Y>": the part after the last "::" outside template arguments.
 std::string SimpleNameOf(std::string_view full) {

@@ -48,7 +48,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     const Transform* parent = Parent();
     const Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
-    return Vector3::InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()),
+    return InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()),
                                  m_localScale);
 }
 
@@ -128,11 +128,11 @@ Vector2 RectTransform::OffsetMin() const {
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 d = v - OffsetMin();
     m_sizeDelta -= d;
-    m_anchoredPosition += Vector2::Scale(d, Vector2::One() - m_pivot);
+    m_anchoredPosition += Vector2::Scale(d, Vector2::one() - m_pivot);
 }
 
 Vector2 RectTransform::OffsetMax() const {
-    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::One() - m_pivot);
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::one() - m_pivot);
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {

@@ -61,8 +61,8 @@ public:
 
 protected:
     Vector3 m_localPosition;
-    Quaternion m_localRotation;
-    Vector3 m_localScale = Vector3::One();
+    Quaternion m_localRotation = Quaternion::identity();
+    Vector3 m_localScale = Vector3::one();
 };
 
 class RectTransform final : public Transform {

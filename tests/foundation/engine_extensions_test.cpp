@@ -109,9 +109,9 @@ TEST_F(EngineExtensionsTest, TreeSearches) {
 
     TransformExtensions::SetLocalPosition(a->GetTransform(), 1, 2, 3);
     TransformExtensions::SetLocalScale(r, 2, 2, 2);
-    EXPECT_EQ(deep->GetTransform().Position(), platform::Vector3(2, 4, 6));
+    EXPECT_EQ(deep->GetTransform().Position(), kavo::Vector3(2, 4, 6));
     TransformExtensions::SetPosition(deep->GetTransform(), 0, 0, 0);
-    EXPECT_EQ(deep->GetTransform().LocalPosition(), platform::Vector3(-1, -2, -3));
+    EXPECT_EQ(deep->GetTransform().LocalPosition(), kavo::Vector3(-1, -2, -3));
 }
 
 TEST_F(EngineExtensionsTest, WorldCenterOfARectUnderAMovedScaledParent) {

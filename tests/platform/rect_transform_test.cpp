@@ -11,12 +11,12 @@
 namespace kavo::test {
 namespace {
 
-using platform::Rect;
+using kavo::Rect;
 using platform::RectTransform;
 using platform::SceneObject;
 using platform::TransformKind;
-using platform::Vector2;
-using platform::Vector3;
+using kavo::Vector2;
+using kavo::Vector3;
 
 void ExpectNear(Vector2 got, Vector2 want, const std::string& what) {
     EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
@@ -56,7 +56,7 @@ protected:
         ExpectNear(r.OffsetMin(), r.AnchoredPosition() - Vector2::Scale(r.SizeDelta(), r.Pivot()),
                    what + ": offsetMin");
         ExpectNear(r.OffsetMax(),
-                   r.AnchoredPosition() + Vector2::Scale(r.SizeDelta(), Vector2::One() - r.Pivot()),
+                   r.AnchoredPosition() + Vector2::Scale(r.SizeDelta(), Vector2::one() - r.Pivot()),
                    what + ": offsetMax");
         // Corners in the parent's space: the anchor corners moved by the offsets.
         const Vector2 bl = parent.min() + Vector2::Scale(parent.size(), r.AnchorMin()) + r.OffsetMin();
@@ -235,7 +235,7 @@ TEST_F(RectTransformTest, WorldCornersFollowRotationBottomLeftFirstClockwise) {
     auto o = SceneObject::Create("o", TransformKind::RectTransform);
     auto* r = o->GetRectTransform();
     r->SetSizeDelta({100, 50});
-    r->SetLocalRotation(platform::Quaternion::Euler(0, 0, 90));
+    r->SetLocalRotation(kavo::Quaternion::Euler(0, 0, 90));
     const auto c = r->GetWorldCorners();
     ExpectNear(c[0], {25, -50, 0}, "bottom-left");
     ExpectNear(c[1], {-25, -50, 0}, "top-left");

@@ -9,9 +9,9 @@
 namespace kavo::test {
 namespace {
 
-using platform::Quaternion;
+using kavo::Quaternion;
 using platform::SceneObject;
-using platform::Vector3;
+using kavo::Vector3;
 
 std::vector<std::string> Names(const SceneObject& o) {
     std::vector<std::string> names;
@@ -100,7 +100,7 @@ TEST_F(SceneHierarchyTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     ExpectNear(ot.Position(), {1, 2, 3});
     ExpectNear(ot.LocalPosition(), {1, 4.5f, 1.5f});  // (1-10, 2, 3) rotated by -90 about z, halved
     ExpectNear(ot.LossyScale(), {1, 1, 1});
-    EXPECT_EQ(ot.Rotation(), Quaternion::Identity());
+    EXPECT_EQ(ot.Rotation(), Quaternion::identity());
 
     o->SetParent(nullptr, false);
     ExpectNear(ot.Position(), {1, 4.5f, 1.5f});

@@ -118,7 +118,7 @@ TEST(SimpleTypeNameTest, DropsNamespacesAndEnclosingClasses) {
     EXPECT_EQ(SimpleTypeName<StateMachine>(), "StateMachine");
     EXPECT_EQ(SimpleTypeName<Box<Outer::Inner>>(),
               "Box<kavo::platform::gameframework::(anonymous namespace)::Outer::Inner>");
-    EXPECT_EQ(SimpleTypeName<int>(), "int");
+    EXPECT_EQ(SimpleTypeName<int>(), "Int32");  // the registry's name of a primitive
 }
 
 }  // namespace

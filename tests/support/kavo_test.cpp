@@ -1,5 +1,6 @@
 #include "kavo_test.h"
 
+#include "foundation/singleton_mgr.h"
 #include "platform/engine/application.h"
 #include "platform/engine/settings_store.h"
 
@@ -25,6 +26,8 @@ void RunResetHooks() {
 
 namespace {
 void ResetPlatform() {
+    // After World::Reset(): component singletons have left the registry with their objects.
+    SingletonMgr::ResetForTests();
     platform::SettingsStore::ResetCurrent();
     platform::Application::ResetForTests();
 }

@@ -1,0 +1,80 @@
+#include "platform/assets/asset.h"
+
+#include "platform/core/errors.h"
+
+namespace kavo::platform::assets {
+
+namespace {
+constexpr std::string_view kKindNames[] = {"text", "data", "template", "scene", "raw"};
+
+std::string NameOf(const std::string& location) {
+    std::size_t slash = location.rfind('/');
+    std::string file = slash == std::string::npos ? location : location.substr(slash + 1);
+    std::size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+nlohmann::json ParseJson(const std::string& text, const std::string& location) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) throw FormatError("The asset '" + location + "' is not valid JSON");
+    return json;
+}
+}  // namespace
+
+std::string_view AssetKindName(AssetKind kind) {
+    return kKindNames[static_cast<int>(kind)];
+}
+
+std::optional<AssetKind> ParseAssetKind(std::string_view name) {
+    for (int i = 0; i < 5; ++i) {
+        if (kKindNames[i] == name) return static_cast<AssetKind>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<AssetKind> AssetKindForExtension(std::string_view ext) {
+    if (ext == ".template") return AssetKind::Template;
+    if (ext == ".scene" || ext == ".engine") return AssetKind::Scene;
+    if (ext == ".json") return AssetKind::Data;
+    if (ext == ".txt" || ext == ".csv" || ext == ".xml" || ext == ".md") return AssetKind::Text;
+    if (ext == ".bytes" || ext == ".dll" || ext == ".so" || ext == ".bin" || ext == ".sig")
+        return AssetKind::Raw;
+    return std::nullopt;
+}
+
+Asset::Asset(std::string location) : EngineObject(NameOf(location)), m_location(std::move(location)) {}
+
+TextAsset::TextAsset(std::string location, Bytes bytes)
+    : Asset(std::move(location)), m_bytes(std::move(bytes)) {}
+
+RawFile::RawFile(std::string location, Bytes bytes) : Asset(std::move(location)), m_bytes(std::move(bytes)) {}
+
+DataAsset::DataAsset(std::string location, Bytes bytes)
+    : TextAsset(std::move(location), std::move(bytes)), m_json(ParseJson(std::string(Text()), Location())) {}
+
+DocumentAsset::DocumentAsset(std::string location, AssetKind kind, Bytes bytes)
+    : TextAsset(std::move(location), std::move(bytes)),
+      m_kind(kind),
+      m_json(ParseJson(std::string(Text()), Location())) {
+    if (kind != AssetKind::Template && kind != AssetKind::Scene) {
+        throw ArgumentError("A document is a template or a scene");
+    }
+    if (!m_json.is_object()) throw FormatError("The document '" + Location() + "' is not a JSON object");
+}
+
+std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes bytes) {
+    switch (kind) {
+        case AssetKind::Text:
+            return std::make_shared<TextAsset>(std::move(location), std::move(bytes));
+        case AssetKind::Raw:
+            return std::make_shared<RawFile>(std::move(location), std::move(bytes));
+        case AssetKind::Data:
+            return std::make_shared<DataAsset>(std::move(location), std::move(bytes));
+        case AssetKind::Template:
+        case AssetKind::Scene:
+            return std::make_shared<DocumentAsset>(std::move(location), kind, std::move(bytes));
+    }
+    throw ArgumentError("Unknown asset kind");
+}
+
+}  // namespace kavo::platform::assets

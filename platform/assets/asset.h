@@ -1,0 +1,117 @@
+// Assets: engine objects made from the bytes of a package entry. Typed loads check the class with RTTI.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/assets/crypto.h"
+#include "platform/engine/engine_object.h"
+
+namespace kavo::platform::assets {
+
+// What an entry holds; spelled in manifests and bundles as "text", "data", "template", "scene", "raw".
+enum class AssetKind { Text, Data, Template, Scene, Raw };
+std::string_view AssetKindName(AssetKind kind);
+std::optional<AssetKind> ParseAssetKind(std::string_view name);
+// The kind of a source file by its extension (with the dot, lower case):
+//   .template → template; .scene, .engine → scene; .json → data; .txt, .csv, .xml, .md → text;
+//   .bytes, .dll, .so, .bin, .sig → raw. Anything else: none.
+std::optional<AssetKind> AssetKindForExtension(std::string_view extension);
+
+class Asset : public EngineObject {
+  public:
+    static constexpr std::string_view kTypeName = "Asset";
+    // The asset's name is its file name without the extension; the location is the manifest key.
+    explicit Asset(std::string location);
+    const std::string& Location() const { return m_location; }
+    virtual std::string_view TypeName() const { return kTypeName; }
+    virtual AssetKind Kind() const = 0;
+
+    // Called by the asset system when the bundle that holds the asset unloads.
+    void Unload() { MarkDestroyed(); }
+
+  private:
+    std::string m_location;
+};
+
+// Text: the bytes as they are, readable as UTF-8 text. Data and documents are text assets too.
+class TextAsset : public Asset {
+  public:
+    static constexpr std::string_view kTypeName = "TextAsset";
+    TextAsset(std::string location, Bytes bytes);
+    std::string_view TypeName() const override { return kTypeName; }
+    AssetKind Kind() const override { return AssetKind::Text; }
+    const Bytes& GetBytes() const { return m_bytes; }
+    std::string_view Text() const { return AsText(m_bytes); }
+
+  private:
+    Bytes m_bytes;
+};
+
+// Plain bytes (a module, a binary table).
+class RawFile : public Asset {
+  public:
+    static constexpr std::string_view kTypeName = "RawFile";
+    RawFile(std::string location, Bytes bytes);
+    std::string_view TypeName() const override { return kTypeName; }
+    AssetKind Kind() const override { return AssetKind::Raw; }
+    const Bytes& GetBytes() const { return m_bytes; }
+
+  private:
+    Bytes m_bytes;
+};
+
+// JSON data, readable as text too. Construction throws FormatError when the text is not JSON.
+class DataAsset : public TextAsset {
+  public:
+    static constexpr std::string_view kTypeName = "DataAsset";
+    DataAsset(std::string location, Bytes bytes);
+    std::string_view TypeName() const override { return kTypeName; }
+    AssetKind Kind() const override { return AssetKind::Data; }
+    const nlohmann::json& Json() const { return m_json; }
+
+  private:
+    nlohmann::json m_json;
+};
+
+// A template or scene document kept as its JSON text; the scene graph instantiates it.
+// Construction throws FormatError when the text is not a JSON object.
+class DocumentAsset : public TextAsset {
+  public:
+    static constexpr std::string_view kTypeName = "DocumentAsset";
+    DocumentAsset(std::string location, AssetKind kind, Bytes bytes);
+    std::string_view TypeName() const override { return kTypeName; }
+    AssetKind Kind() const override { return m_kind; }
+    bool IsScene() const { return m_kind == AssetKind::Scene; }
+    const nlohmann::json& Json() const { return m_json; }
+
+  private:
+    AssetKind m_kind;
+    nlohmann::json m_json;
+};
+
+// Builds the asset class of `kind`; throws FormatError for malformed JSON content.
+std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes bytes);
+
+// A requested asset class: its name for error texts and an RTTI check that accepts subclasses.
+struct AssetType {
+    std::string_view name;
+    bool (*accepts)(const Asset&) = nullptr;
+};
+template <class T>
+AssetType AssetTypeOf() {
+    static_assert(std::is_base_of_v<Asset, T>);
+    return AssetType{T::kTypeName, [](const Asset& a) {
+                         if constexpr (std::is_same_v<T, Asset>) {
+                             return true;
+                         } else {
+                             return dynamic_cast<const T*>(&a) != nullptr;
+                         }
+                     }};
+}
+
+}  // namespace kavo::platform::assets

@@ -1,0 +1,154 @@
+#include "platform/assets/asset_system.h"
+
+#include <map>
+
+#include "platform/assets/names.h"
+#include "platform/core/errors.h"
+#include "platform/engine/world.h"
+
+namespace kavo::platform::assets {
+
+namespace {
+struct State {
+    bool initialized = false;
+    std::map<std::string, std::shared_ptr<ResourcePackage>> packages;
+    std::shared_ptr<ResourcePackage> defaultPackage;
+    std::filesystem::path buildinRoot;
+    std::filesystem::path persistentRoot;
+    std::filesystem::path editorSourceRoot;
+    std::shared_ptr<IRemoteFetcher> fetcher;
+    std::shared_ptr<ISceneLoader> sceneLoader = std::make_shared<RecordingSceneLoader>();
+    // Alive while an update is queued on a world's loop; a world reset drops it.
+    std::weak_ptr<int> updateToken;
+};
+
+State& S() {
+    static auto* state = new State();  // leaky: packages may be touched while statics are torn down
+    return *state;
+}
+
+void PostUpdate(std::shared_ptr<int> token) {
+    CurrentLoop().Post(Phase::Update, [token] {
+        State& s = S();
+        if (!s.initialized || s.updateToken.lock() != token) return;
+        AssetSystem::Update();
+        PostUpdate(token);
+    });
+}
+}  // namespace
+
+void AssetSystem::Initialize() {
+    State& s = S();
+    s.initialized = true;
+    if (s.updateToken.expired()) {
+        auto token = std::make_shared<int>(0);
+        s.updateToken = token;
+        PostUpdate(std::move(token));
+    }
+}
+
+bool AssetSystem::IsInitialized() {
+    return S().initialized;
+}
+
+void AssetSystem::Destroy() {
+    State& s = S();
+    s.initialized = false;
+    OperationSystem::AbortAll("The asset system was destroyed");
+    auto packages = std::move(s.packages);
+    s.packages.clear();
+    s.defaultPackage.reset();
+    for (auto& [name, package] : packages)
+        package->Shutdown();
+}
+
+void AssetSystem::Update() {
+    OperationSystem::Update();
+}
+
+void AssetSystem::SetOperationSystemMaxTimeSlice(int milliseconds) {
+    OperationSystem::SetTimeSliceMs(milliseconds);
+}
+
+int AssetSystem::OperationSystemMaxTimeSlice() {
+    return OperationSystem::TimeSliceMs();
+}
+
+std::shared_ptr<ResourcePackage> AssetSystem::CreatePackage(const std::string& packageName) {
+    if (!IsSafeFileName(packageName))
+        throw ArgumentError("Unsafe package name " + QuoteForMessage(packageName));
+    auto& slot = S().packages[packageName];
+    if (slot) throw InvalidOperationError("The package " + QuoteForMessage(packageName) + " already exists");
+    slot = std::make_shared<ResourcePackage>(packageName);
+    return slot;
+}
+
+std::shared_ptr<ResourcePackage> AssetSystem::GetPackage(const std::string& packageName) {
+    auto package = TryGetPackage(packageName);
+    if (!package) throw InvalidOperationError("There is no package " + QuoteForMessage(packageName));
+    return package;
+}
+
+std::shared_ptr<ResourcePackage> AssetSystem::TryGetPackage(const std::string& packageName) {
+    auto it = S().packages.find(packageName);
+    return it == S().packages.end() ? nullptr : it->second;
+}
+
+bool AssetSystem::ContainsPackage(const std::string& packageName) {
+    return TryGetPackage(packageName) != nullptr;
+}
+
+void AssetSystem::SetDefaultPackage(const std::shared_ptr<ResourcePackage>& package) {
+    S().defaultPackage = package;
+}
+
+std::shared_ptr<ResourcePackage> AssetSystem::GetDefaultPackage() {
+    if (!S().defaultPackage) throw InvalidOperationError("No default package is set");
+    return S().defaultPackage;
+}
+
+void AssetSystem::SetBuildinRoot(std::filesystem::path root) {
+    S().buildinRoot = std::move(root);
+}
+const std::filesystem::path& AssetSystem::BuildinRoot() {
+    return S().buildinRoot;
+}
+void AssetSystem::SetPersistentRoot(std::filesystem::path root) {
+    S().persistentRoot = std::move(root);
+}
+const std::filesystem::path& AssetSystem::PersistentRoot() {
+    return S().persistentRoot;
+}
+void AssetSystem::SetEditorSourceRoot(std::filesystem::path root) {
+    S().editorSourceRoot = std::move(root);
+}
+const std::filesystem::path& AssetSystem::EditorSourceRoot() {
+    return S().editorSourceRoot;
+}
+
+void AssetSystem::SetRemoteFetcher(std::shared_ptr<IRemoteFetcher> fetcher) {
+    S().fetcher = std::move(fetcher);
+}
+std::shared_ptr<IRemoteFetcher> AssetSystem::RemoteFetcher() {
+    return S().fetcher;
+}
+
+void AssetSystem::SetSceneLoader(std::shared_ptr<ISceneLoader> loader) {
+    S().sceneLoader = loader ? std::move(loader) : std::make_shared<RecordingSceneLoader>();
+}
+std::shared_ptr<ISceneLoader> AssetSystem::SceneLoader() {
+    return S().sceneLoader;
+}
+
+void AssetSystem::ResetForTests() {
+    Destroy();
+    State& s = S();
+    s.buildinRoot.clear();
+    s.persistentRoot.clear();
+    s.editorSourceRoot.clear();
+    s.fetcher.reset();
+    s.sceneLoader = std::make_shared<RecordingSceneLoader>();
+    OperationSystem::SetTimeSliceMs(30);
+}
+
+}  // namespace kavo::platform::assets

@@ -1,0 +1,52 @@
+#include "platform/assets/builtin_resources.h"
+
+#include "platform/assets/names.h"
+#include "platform/assets/streams.h"
+
+namespace kavo::platform::assets {
+
+namespace {
+struct State {
+    std::filesystem::path root;
+    int loads = 0;
+};
+State& S() {
+    static State state;
+    return state;
+}
+}  // namespace
+
+void BuiltinResources::SetRoot(std::filesystem::path root) {
+    S().root = std::move(root);
+}
+
+const std::filesystem::path& BuiltinResources::Root() {
+    return S().root;
+}
+
+std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType type) {
+    ++S().loads;
+    if (!IsSafeFileName(name) || S().root.empty()) return nullptr;
+    for (const char* ext : {".json", ".txt", ".bytes"}) {
+        std::filesystem::path path = S().root / (name + ext);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        try {
+            auto asset = CreateAsset(*AssetKindForExtension(ext), name, ReadFileBytes(path));
+            return type.accepts && !type.accepts(*asset) ? nullptr : asset;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int BuiltinResources::LoadCount() {
+    return S().loads;
+}
+
+void BuiltinResources::ResetForTests() {
+    S() = State{};
+}
+
+}  // namespace kavo::platform::assets
