@@ -5,16 +5,14 @@
 
 #include "foundation/load_helper.h"
 #include "platform/async/awaitables.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 #include "platform/scene/transform.h"
 
 namespace kavo {
 
 namespace {
 
-void LogError(std::string_view text) {
-    platform::Log::Error(text);
-}
+void LogError(std::string_view text) { Logger::LogError(text); }
 
 struct Delegates {
     KAVOLoadDI::LoadAssetFn loadAsset;

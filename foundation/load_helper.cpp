@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "foundation/kavo_load_helper.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
 namespace {
 
-void LogError(std::string_view text) {
-    platform::Log::Error(text);
-}
+void LogError(std::string_view text) { Logger::LogError(text); }
 
 struct StringHash {
     using is_transparent = void;
