@@ -26,9 +26,10 @@ Task<bool> DisposerComponentSingleton::MgrAsyncInit() {
 }
 
 bool DisposerComponentSingleton::Dispose() {
-    if (m_Disposed) return false;
+    if (m_state.disposed) return false;
     auto keep = weak_from_this().lock();
-    m_Disposed = true;
+    m_state.disposed = true;
+    detail::NoteSingletonDisposed();
     OnDispose();
     // Unregistering follows in the destroy handler, when the engine destroys the object.
     if (auto* object = GetSceneObject(); object && object->IsAlive()) platform::Destroy(object);
@@ -36,7 +37,7 @@ bool DisposerComponentSingleton::Dispose() {
 }
 
 void DisposerComponentSingleton::OnDestroy() {
-    if (!m_Disposed && GetKeepAcrossScenes() && UIOperationHelper::IsPlaying())
+    if (!m_state.disposed && GetKeepAcrossScenes() && UIOperationHelper::IsPlaying())
         Logger::LogError(Name() +
                          " 请调用 Dispose/DisposeInst 来移除Component单例 而非直接删除SceneObject对象");
 }

@@ -35,7 +35,7 @@ class DisposerComponentSingleton : public platform::Behaviour,
     bool InitedSucceed() const final { return m_InitedSucceed; }
     // The manager's flag, always true (the engine's enabled flag is Behaviour::Enabled()).
     bool Enabled() const final { return true; }
-    bool Disposed() const final { return m_Disposed; }
+    bool Disposed() const final { return m_state.disposed; }
     bool Dispose() final;
 
     // Destroy guard: destroying the object of a kept, undisposed instance while the game runs logs
@@ -46,9 +46,7 @@ class DisposerComponentSingleton : public platform::Behaviour,
     // Hidden and never saved (HideFlags::HideAndDontSave).
     virtual bool GetHiddenUnsaved() const { return false; }
 
-    detail::ManagerFlags GetManagerFlags() const noexcept final {
-        return {&m_Disposed, &detail::kAlwaysEnabled};
-    }
+    const detail::SingletonState* GetManagerState() const noexcept final { return &m_state; }
 
   protected:
     virtual void OnDispose() {}
@@ -62,7 +60,7 @@ class DisposerComponentSingleton : public platform::Behaviour,
     void SetUpInstance(const std::shared_ptr<ISingleton>& self, std::string name);
 
   private:
-    bool m_Disposed = false;
+    detail::SingletonState m_state{.disposed = false, .enabled = true};
     bool m_InitedSucceed = false;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/disposer.h"
+#include "foundation/singleton_mgr.h"
 #include "platform/async/task.h"
 
 namespace kavo {
@@ -36,19 +37,14 @@ class IManagerFixedUpdate : public virtual IManager {
 namespace detail {
 
 // Where a manager keeps the flags behind its sealed Disposed() and Enabled(): MgrCenter reads them
-// directly every frame instead of making two virtual calls per manager.
-struct ManagerFlags {
-    const bool* disposed = nullptr;
-    const bool* enabled = nullptr;
-};
-
+// directly every frame instead of making two virtual calls per manager. The disposed flag changes only
+// inside Dispose(), which counts it (NoteSingletonDisposed), so the centre looks for disposed managers
+// only after some singleton was disposed.
 class ManagerFlagSource {
   public:
     virtual ~ManagerFlagSource() = default;
-    virtual ManagerFlags GetManagerFlags() const noexcept = 0;
+    virtual const SingletonState* GetManagerState() const noexcept = 0;
 };
-
-inline constexpr bool kAlwaysEnabled = true;
 
 }  // namespace detail
 

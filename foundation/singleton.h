@@ -33,7 +33,7 @@ class Singleton : public RefObject, public virtual ISingleton {
     // True when there is no instance, else the instance's Dispose().
     static bool DisposeInst();
 
-    bool Disposed() const final { return m_Disposed; }
+    bool Disposed() const final { return m_state.disposed; }
     // Unregisters the instance (only when this object is the registered instance), marks it disposed and
     // runs OnDispose(). False when already disposed.
     bool Dispose() final;
@@ -45,11 +45,12 @@ class Singleton : public RefObject, public virtual ISingleton {
     virtual void OnInitSingleton() {}
     virtual void OnUseSingleton() {}
 
-    // The flag behind Disposed(), for readers that cache its address.
-    const bool* DisposedFlag() const noexcept { return &m_Disposed; }
+    // The disposed flag, and room for a manager's enabled flag beside it.
+    detail::SingletonState& State() noexcept { return m_state; }
+    const detail::SingletonState& State() const noexcept { return m_state; }
 
   private:
-    bool m_Disposed = false;
+    detail::SingletonState m_state;
 };
 
 // ---- templates ----
@@ -80,7 +81,7 @@ bool Singleton<T>::DisposeInst() {
 
 template <class T>
 bool Singleton<T>::Dispose() {
-    if (m_Disposed) return false;
+    if (m_state.disposed) return false;
     auto keep = weak_from_this().lock();  // the registry may hold the last reference
     auto& slot = detail::SlotOf<T>();
     // A T made outside Inst() must not unregister the real instance.
@@ -88,7 +89,8 @@ bool Singleton<T>::Dispose() {
         SingletonMgr::Remove(this);
         slot.inst.reset();
     }
-    m_Disposed = true;
+    m_state.disposed = true;
+    detail::NoteSingletonDisposed();
     OnDispose();
     return true;
 }

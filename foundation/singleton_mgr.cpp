@@ -117,6 +117,17 @@ void SingletonMgr::ResetForTests() {
 
 namespace detail {
 
+namespace {
+uint64_t g_disposals = 0;  // main thread only, like the singletons
+}  // namespace
+
+uint64_t SingletonDisposals() noexcept {
+    return g_disposals;
+}
+void NoteSingletonDisposed() noexcept {
+    ++g_disposals;
+}
+
 void RegisterSingletonSlot(void* slot, void (*clear)(void*)) {
     std::lock_guard lock(TheSlots().mutex);
     TheSlots().slots.push_back({slot, clear});

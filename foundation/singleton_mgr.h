@@ -3,6 +3,8 @@
 // once, and Dispose() shuts every registered singleton down. Main thread only.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 
@@ -43,6 +45,24 @@ void RegisterSingletonSlot(void* slot, void (*clear)(void* slot));
 
 // The strong reference behind one singleton type's Inst(). One per type in the process, shared by the
 // resident library and modules loaded later (see shared_static.h), whichever instantiates the template.
+// The flags behind a singleton's Disposed() and, for managers, Enabled(), side by side so that MgrCenter
+// tests both with one look.
+struct SingletonState {
+    bool disposed = false;
+    bool enabled = false;
+    // Not disposed and enabled, tested as one 16-bit compare.
+    bool Active() const noexcept;
+};
+inline constexpr uint16_t kActiveStateBits = std::bit_cast<uint16_t>(SingletonState{false, true});
+inline bool SingletonState::Active() const noexcept {
+    return std::bit_cast<uint16_t>(*this) == kActiveStateBits;
+}
+
+// Counts the disposals of every Singleton and DisposerComponentSingleton: a reader of their Disposed()
+// flags only has to look again once it moved.
+uint64_t SingletonDisposals() noexcept;
+void NoteSingletonDisposed() noexcept;
+
 template <class T>
 struct SingletonSlot {
     SingletonSlot() {

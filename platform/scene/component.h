@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/engine/engine_object.h"
+#include "platform/scene/hide_flags.h"
 #include "platform/scene/routine.h"
 
 namespace kavo::platform {
@@ -68,6 +69,9 @@ public:
     bool IsActiveAndEnabled() const;
     // A component carries its object's name; renaming a component renames its object.
     void SetName(std::string name) override;
+    // The component's own hide flags (stored only, as the object's are).
+    HideFlags GetHideFlags() const { return m_hideFlags; }
+    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
 
     // Lookups on the owner object (see SceneObject for their rules).
     template <class T>
@@ -113,6 +117,7 @@ private:
     std::weak_ptr<SceneObject> m_ownerRef;  // tells whether m_owner's memory is still there
     uint64_t m_seq = 0;                     // creation order, the order of every dispatch
     uint32_t m_hooks = kAllHooks;
+    HideFlags m_hideFlags = HideFlags::None;
     int m_routineCount = 0;
     bool m_awoken = false;
     bool m_enabledState = false;  // OnEnable ran and OnDisable has not yet

@@ -130,6 +130,33 @@ std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, Transfor
                                                       SceneObject* parent) {
     if (parent && (!parent->IsAlive() || parent->m_destroying || parent->m_graph != this))
         throw InvalidOperationError(Format("Cannot create \"{0}\" under a destroyed parent", name));
+    auto object = MakeObject(std::move(name), kind);
+    Reparent(*object, parent, parent ? nullptr : &CreationScene(), -1);
+    object->m_activeInHierarchy = !parent || parent->m_activeInHierarchy;
+    ++m_liveObjects;
+    return object;
+}
+
+std::shared_ptr<SceneObject> SceneGraph::CreateDetachedObject(std::string name, TransformKind kind) {
+    auto object = MakeObject(std::move(name), kind);
+    object->m_detached = true;
+    m_detached.push_back(object);
+    ++m_liveObjects;
+    return object;
+}
+
+void SceneGraph::AttachDetached(SceneObject& root, SceneObject* parent, Scene* scene) {
+    if (!root.m_detached || !root.IsAlive() || root.m_destroying || root.m_graph != this)
+        throw InvalidOperationError(Format("\"{0}\" is not the root of a detached tree", root.Name()));
+    if (parent && (!parent->IsAlive() || parent->m_destroying || parent->m_graph != this))
+        throw InvalidOperationError(Format("Cannot attach \"{0}\" under a destroyed parent", root.Name()));
+    if (parent && parent->IsChildOf(root))
+        throw InvalidOperationError(Format("Cannot attach \"{0}\" under itself", root.Name()));
+    Reparent(root, parent, parent ? nullptr : (scene ? scene : &CreationScene()), -1);
+    PropagateActive(root);
+}
+
+std::shared_ptr<SceneObject> SceneGraph::MakeObject(std::string name, TransformKind kind) {
     auto object = std::make_shared<SceneObject>(SceneObject::PrivateTag{}, std::move(name));
     object->m_graph = this;
     std::shared_ptr<Transform> transform;
@@ -145,9 +172,7 @@ std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, Transfor
     transform->EngineObject::SetName(object->Name());
     object->m_transform = transform.get();
     object->m_components.push_back(std::move(transform));
-    Reparent(*object, parent, parent ? nullptr : &CreationScene(), -1);
-    object->m_activeInHierarchy = !parent || parent->m_activeInHierarchy;
-    ++m_liveObjects;
+    object->m_activeInHierarchy = false;
     return object;
 }
 
@@ -221,7 +246,8 @@ void SceneGraph::LeaveLists(Component& c) {
 }
 
 void SceneGraph::PropagateActive(SceneObject& o) {
-    const bool active = o.m_activeSelf && (!o.m_parent || o.m_parent->m_activeInHierarchy);
+    // A root is active only in a scene: a detached tree stays inactive.
+    const bool active = o.m_activeSelf && (o.m_parent ? o.m_parent->m_activeInHierarchy : o.m_scene != nullptr);
     if (active == o.m_activeInHierarchy) return;
     o.m_activeInHierarchy = active;
     ++m_busy;
@@ -252,11 +278,12 @@ void SceneGraph::ParentChanged(SceneObject& object) {
 
 void SceneGraph::Reparent(SceneObject& object, SceneObject* parent, Scene* rootScene, int index) {
     auto self = SharedOf(object);
-    if (object.m_parent || object.m_scene) {
+    if (object.m_parent || object.m_scene || object.m_detached) {
         auto& from = object.Siblings();
         auto it = std::find(from.begin(), from.end(), self);
         if (it != from.end()) from.erase(it);
     }
+    object.m_detached = false;
     object.m_parent = parent;
     auto& to = parent ? parent->m_children : rootScene->m_roots;
     if (index < 0 || index > static_cast<int>(to.size()))
@@ -341,6 +368,7 @@ void SceneGraph::DestroyObjectNow(SceneObject& object) {
     for (const auto& o : subtree) {
         o->m_parent = nullptr;
         o->m_scene = nullptr;
+        o->m_detached = false;
         o->m_children.clear();
     }
     --m_busy;
@@ -588,6 +616,11 @@ void SceneGraph::Shutdown() {
                 DestroyObjectNow(*root);
             }
         }
+        const auto detached = m_detached;
+        for (const auto& root : detached) {
+            any = true;
+            DestroyObjectNow(*root);
+        }
         if (!any) break;
     }
     m_destroyQueue.clear();
@@ -597,6 +630,7 @@ void SceneGraph::Shutdown() {
         list.Clear();
     for (auto& scene : m_scenes)
         scene->m_roots.clear();  // only what hooks kept creating past the last round
+    m_detached.clear();
     m_graveyard.clear();
     m_sceneLoaded.clear();
     m_builders.clear();

@@ -101,8 +101,22 @@ public:
     void Destroy(Component& component);  // a transform cannot be destroyed alone (error log)
     void DestroyImmediate(SceneObject& object);
     void DestroyImmediate(Component& component);
-    // Objects alive in every scene (a test's leak check).
+    // Objects alive in every scene and in detached trees (a test's leak check).
     size_t LiveObjectCount() const { return m_liveObjects; }
+
+    // ---- detached trees (templates, and documents or clones while they are built) ----
+    // A new root that belongs to no scene: it and everything below it are never active in the hierarchy, so
+    // no hook runs there until the tree is attached. The graph owns the root until it is attached or
+    // destroyed; Shutdown destroys it with the scenes. Scene lookups do not see detached trees.
+    std::shared_ptr<SceneObject> CreateDetachedObject(std::string name = "New Game Object",
+                                                      TransformKind kind = TransformKind::Transform);
+    // Moves a detached root under `parent`, or to the roots of `scene` (default: the scene being built, else
+    // the active one), as the last child, keeping its local pose; then raises the hooks of a new tree:
+    // Awake / OnEnable top-down where active, no parent-changed hooks. Throws InvalidOperationError when
+    // `root` is not a live detached root, or `parent` is destroyed, of another world or inside `root`.
+    void AttachDetached(SceneObject& root, SceneObject* parent = nullptr, Scene* scene = nullptr);
+    // Detached roots in creation order.
+    const std::vector<std::shared_ptr<SceneObject>>& DetachedRoots() const { return m_detached; }
 
     // ---- scenes ----
     // Registers (or replaces) the builder of the scene `name`.
@@ -162,6 +176,7 @@ private:
     };
 
     Scene* NewScene(std::string name);
+    std::shared_ptr<SceneObject> MakeObject(std::string name, TransformKind kind);
     Scene& CreationScene() const { return m_building ? *m_building : *m_active; }
 
     // Lifecycle.
@@ -191,6 +206,7 @@ private:
     World& m_world;
     RoutineRunner m_routines;
     std::vector<std::unique_ptr<Scene>> m_scenes;  // every scene of this world, unloaded ones too
+    std::vector<std::shared_ptr<SceneObject>> m_detached;  // roots of detached trees
     Scene* m_active = nullptr;
     Scene* m_keepScene = nullptr;
     Scene* m_building = nullptr;

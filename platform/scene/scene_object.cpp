@@ -48,6 +48,7 @@ void SceneObject::DontDestroyOnLoad() {
     Scene& keep = m_graph->KeepAcrossLoadsScene();
     if (root.m_scene == &keep) return;
     m_graph->Reparent(root, nullptr, &keep, -1);
+    m_graph->PropagateActive(root);  // a detached tree comes alive
 }
 
 SceneObject& SceneObject::Root() {
@@ -68,7 +69,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         Log::Error(Format("Cannot change the parent of \"{0}\": it is destroyed", Name()), this);
         return;
     }
-    if (parent == m_parent) return;
+    if (parent == m_parent && !m_detached) return;
     if (parent && (!parent->IsAlive() || parent->m_destroying)) {
         Log::Error(Format("Cannot move \"{0}\" under \"{1}\": it is destroyed", Name(), parent->Name()),
                    this);
@@ -84,7 +85,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     const Vector3 position = t.Position();
     const Quaternion rotation = t.Rotation();
     const Vector3 scale = t.LossyScale();
-    m_graph->Reparent(*this, parent, parent ? nullptr : m_scene, -1);
+    // A detached root moved to the root goes to the scene being built, else the active one.
+    m_graph->Reparent(*this, parent, parent ? nullptr : (m_scene ? m_scene : &m_graph->CreationScene()), -1);
     if (worldPositionStays) {
         t.SetPosition(position);
         t.SetRotation(rotation);
@@ -104,6 +106,7 @@ std::vector<std::shared_ptr<SceneObject>>& SceneObject::Siblings() const {
     static std::vector<std::shared_ptr<SceneObject>> none;  // a destroyed object has no siblings
     if (m_parent) return m_parent->m_children;
     if (m_scene) return m_scene->m_roots;
+    if (m_detached && m_graph) return m_graph->m_detached;
     none.clear();
     return none;
 }

@@ -56,8 +56,11 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
 
-    // The scene this object belongs to (its root's); null once destroyed.
+    // The scene this object belongs to (its root's); null once destroyed, and in a detached tree (see
+    // SceneGraph::CreateDetachedObject).
     Scene* GetScene() const { return m_scene; }
+    // The root of a detached tree (a template, or a tree being built).
+    bool IsDetachedRoot() const { return m_detached; }
     // Keeps the object across single scene loads: moves its root to the keep-across-loads scene.
     void DontDestroyOnLoad();
 
@@ -143,6 +146,7 @@ private:
     bool m_activeInHierarchy = false;
     bool m_destroying = false;
     bool m_destroyQueued = false;
+    bool m_detached = false;  // the root of a detached tree, listed by the graph
 };
 
 // ---- templates ----

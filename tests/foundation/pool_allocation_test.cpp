@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/collection_pools.h"
+#include "foundation/param_vo.h"
 #include "foundation/ref_pool.h"
 
 namespace {
@@ -132,6 +133,29 @@ TEST(PoolAllocationTest, SteadyRefPoolGetPutAllocatesNothing) {
     }
     EXPECT_EQ(counter.Count(), 0);
     RefPool::ClearAll();
+}
+
+TEST(PoolAllocationTest, SteadyParamVoGetPutAllocatesNothing) {
+    RefPool::RemoveAll<ParamVo>();
+    const Object list(std::vector<Object>{"12", 3});  // boxed once, shared by every holder
+    for (int i = 0; i < 4; ++i) {
+        auto a = ParamVo::Get(list);
+        auto b = ParamVo::Get(i);
+        ParamVo::Put(std::move(a));
+        ParamVo::Put(std::move(b));
+    }
+    AllocationCounter counter;
+    long sum = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto a = ParamVo::Get(list);
+        auto b = ParamVo::Get(i);
+        sum += a->Get<int>(0) + a->Get<int>(1) + b->Get<int>();
+        ParamVo::Put(std::move(a));
+        ParamVo::Put(std::move(b));
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(sum, 1000L * 15 + 999L * 1000 / 2);
+    RefPool::RemoveAll<ParamVo>();
 }
 
 }  // namespace

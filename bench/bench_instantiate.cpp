@@ -1,0 +1,87 @@
+// The cost of Instantiate on a 200-object interface template (two widgets on each object), next to building
+// the same tree by hand in code. Both attach the tree to the active scene (Awake / OnEnable run) and destroy
+// it again inside the measured loop.
+//   BM_Instantiate200            Instantiate(template)
+//   BM_Instantiate200_Baseline   SceneObject::Create + AddComponent + setters, object by object
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/document/instantiate.h"
+#include "platform/engine/world.h"
+#include "platform/scene/scene_graph.h"
+#include "platform/scene/transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/slider.h"
+
+namespace {
+
+using kavo::platform::SceneObject;
+using kavo::platform::TransformKind;
+namespace ui = kavo::platform::ui;
+
+constexpr int kObjects = 200;
+constexpr int kRows = 10;
+
+// The same tree either way: a root with a canvas group and a slider, ten rows with a button and a slider,
+// items with an image and a text. `detached` builds it as a template.
+std::shared_ptr<SceneObject> BuildTree(bool detached) {
+    auto& graph = kavo::platform::CurrentScenes();
+    auto root = detached ? graph.CreateDetachedObject("Window", TransformKind::RectTransform)
+                         : SceneObject::Create("Window", TransformKind::RectTransform);
+    root->AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
+    root->AddComponent<ui::Slider>()->SetValue(0.25f);
+    std::vector<SceneObject*> rows;
+    for (int i = 1; i < kObjects; ++i) {
+        const bool isRow = i <= kRows;
+        SceneObject* parent = isRow ? root.get() : rows[static_cast<size_t>(i % kRows)];
+        auto o = SceneObject::Create(isRow ? "Row" : "Item", parent, TransformKind::RectTransform);
+        o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i), -20});
+        o->GetRectTransform()->SetSizeDelta({120, 30});
+        if (isRow) {
+            rows.push_back(o.get());
+            o->AddComponent<ui::Button>();
+            o->AddComponent<ui::Slider>()->SetValue(0.5f);
+        } else {
+            auto image = o->AddComponent<ui::Image>();
+            image->SetColor({0.2f, 0.4f, 0.6f, 1});
+            image->SetSprite({"Common", "Assets/Ui/item.png"});
+            image->SetFillAmount(0.75f);
+            auto text = o->AddComponent<ui::Text>();
+            text->SetText("Item label");
+            text->SetFontSize(18);
+        }
+    }
+    return root;
+}
+
+void BM_Instantiate200(benchmark::State& state) {
+    kavo::platform::World::Reset();
+    auto tmpl = BuildTree(true);
+    for (auto _ : state) {
+        auto copy = kavo::platform::Instantiate(*tmpl);
+        benchmark::DoNotOptimize(copy.get());
+        kavo::platform::DestroyImmediate(copy);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    kavo::platform::World::Reset();
+}
+
+void BM_Instantiate200_Baseline(benchmark::State& state) {
+    kavo::platform::World::Reset();
+    for (auto _ : state) {
+        auto copy = BuildTree(false);
+        benchmark::DoNotOptimize(copy.get());
+        kavo::platform::DestroyImmediate(copy);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    kavo::platform::World::Reset();
+}
+
+BENCHMARK(BM_Instantiate200);
+BENCHMARK(BM_Instantiate200_Baseline);
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "foundation/value_parsers.h"
+
+#include <array>
+#include <regex>
+#include <string>
+
+#include "foundation/str_conv.h"
+#include "platform/core/errors.h"
+#include "platform/core/format.h"
+
+namespace kavo {
+
+namespace {
+
+// The N floats of "(a, b, ...)"; false on any mismatch.
+template <size_t N>
+bool ReadParts(std::string_view text, std::array<float, N>& out) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    const auto parts = StrConv::Split(text.substr(1, text.size() - 2), ",");
+    if (parts.size() != N) return false;
+    for (size_t i = 0; i < N; ++i)
+        if (!detail::ParseFloatText(parts[i], out[i])) return false;
+    return true;
+}
+
+[[noreturn]] void ThrowCannotConvert(std::string_view text, std::string_view typeName) {
+    throw FormatError(Format("The string {0} can not convert to {1}.", text, typeName));
+}
+
+const std::regex& RectPattern() {
+    // Compiled on first use and kept.
+    static const std::regex parseRegex(R"(^\(x:(.*), y:(.*), width:(.*), height:(.*)\)$)");
+    return parseRegex;
+}
+
+}  // namespace
+
+bool Vector2Extensions::TryParse(std::string_view text, Vector2& v) {
+    std::array<float, 2> p{};
+    const bool ok = ReadParts(text, p);
+    v = ok ? Vector2(p[0], p[1]) : Vector2::zero();
+    return ok;
+}
+
+Vector2 Vector2Extensions::Parse(std::string_view text) {
+    Vector2 v;
+    if (!TryParse(text, v)) ThrowCannotConvert(text, "Vector2");
+    return v;
+}
+
+bool Vector3Extensions::TryParse(std::string_view text, Vector3& v) {
+    std::array<float, 3> p{};
+    const bool ok = ReadParts(text, p);
+    v = ok ? Vector3(p[0], p[1], p[2]) : Vector3::zero();
+    return ok;
+}
+
+Vector3 Vector3Extensions::Parse(std::string_view text) {
+    Vector3 v;
+    if (!TryParse(text, v)) ThrowCannotConvert(text, "Vector3");
+    return v;
+}
+
+bool Vector4Extensions::TryParse(std::string_view text, Vector4& v) {
+    std::array<float, 4> p{};
+    const bool ok = ReadParts(text, p);
+    v = ok ? Vector4(p[0], p[1], p[2], p[3]) : Vector4::zero();
+    return ok;
+}
+
+Vector4 Vector4Extensions::Parse(std::string_view text) {
+    Vector4 v;
+    if (!TryParse(text, v)) ThrowCannotConvert(text, "Vector4");
+    return v;
+}
+
+bool RectExtensions::TryParse(std::string_view text, Rect& rect) {
+    rect = Rect::zero();
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_match(text.begin(), text.end(), m, RectPattern())) return false;
+    std::array<float, 4> p{};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& g = m[i + 1];
+        if (!detail::ParseFloatText(std::string_view(&*g.first, static_cast<size_t>(g.length())), p[i]))
+            return false;
+    }
+    rect = Rect(p[0], p[1], p[2], p[3]);
+    return true;
+}
+
+Rect RectExtensions::Parse(std::string_view text) {
+    Rect r;
+    if (!TryParse(text, r)) ThrowCannotConvert(text, "Rect");
+    return r;
+}
+
+Quaternion QuaternionExtensions::Parse(std::string_view text) {
+    if (text.size() < 2) throw ArgumentError("Length cannot be less than zero.");
+    const auto parts = StrConv::Split(text.substr(1, text.size() - 2), ",");
+    if (parts.size() < 4) throw ArgumentError("Index was outside the bounds of the array.");
+    std::array<float, 4> p{};
+    for (size_t i = 0; i < 4; ++i)
+        if (!detail::ParseFloatText(parts[i], p[i]))
+            throw FormatError(Format("The input string '{0}' was not in a correct format.", parts[i]));
+    return Quaternion(p[0], p[1], p[2], p[3]);
+}
+
+}  // namespace kavo

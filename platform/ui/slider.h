@@ -1,0 +1,45 @@
+// A slider: a value kept within [min, max] (whole numbers if asked), with a change event.
+#pragma once
+
+#include "platform/core/delegate.h"
+#include "platform/ui/selectable.h"
+
+namespace kavo::platform::ui {
+
+class Slider : public Selectable {
+  public:
+    Slider() = default;
+
+    // Raised with the new value when the value really changes (not when a set leaves it as it was). A
+    // listener's exception is logged and the others still run.
+    MulticastDelegate<void(float)> onValueChanged;
+
+    float Value() const { return m_value; }
+    // Clamped to [min, max] (as the engine clamps: below min gives min, else above max gives max), rounded
+    // half to even with whole numbers; NaN gives min.
+    void SetValue(float value) { Set(value, true); }
+    void SetValueWithoutNotify(float value) { Set(value, false); }
+    float MinValue() const { return m_minValue; }
+    void SetMinValue(float value);
+    float MaxValue() const { return m_maxValue; }
+    void SetMaxValue(float value);
+    bool WholeNumbers() const { return m_wholeNumbers; }
+    void SetWholeNumbers(bool value);
+    // The value as a fraction of the range (0 for an empty range).
+    float NormalizedValue() const;
+    void SetNormalizedValue(float value);
+
+    static void DescribeFields(FieldList<Slider>& f);
+
+  private:
+    float Clamp(float value) const;
+    void Set(float value, bool notify);
+    void Revalidate() { Set(m_value, false); }
+
+    float m_minValue = 0;
+    float m_maxValue = 1;
+    bool m_wholeNumbers = false;
+    float m_value = 0;
+};
+
+}  // namespace kavo::platform::ui
