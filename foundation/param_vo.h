@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/detail/number_text.h"
+#include "foundation/str_conv.h"
 #include "foundation/ref_pool.h"
 #include "platform/core/object.h"
 
@@ -95,7 +95,7 @@ ParamGetResult ParamVo::ReadElement(const Object& element, T& out) {
         out = element;
         return ParamGetResult::Success;
     } else {
-        if constexpr (detail::NumberTextType<T>) {
+        if constexpr (detail::NumericValue<T>) {
             if (element.IsText()) {
                 return detail::ParseNumberText(element.As<std::string>(), out) ? ParamGetResult::Success
                                                                                : ParamGetResult::ParseErr;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -29,7 +30,7 @@
 #include <vector>
 
 #include "foundation/collection_pools.h"
-#include "foundation/detail/number_text.h"
+#include "foundation/str_conv.h"
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
 #include "platform/engine/settings_store.h"
@@ -272,7 +273,7 @@ namespace detail {
 
 template <class T>
 concept ArrPrefsElement =
-    std::same_as<T, std::string> || std::same_as<T, bool> || NumberTextType<T> || std::is_enum_v<T>;
+    std::same_as<T, std::string> || std::same_as<T, bool> || NumericValue<T> || std::is_enum_v<T>;
 
 template <ArrPrefsElement T>
 void AppendPrefsText(std::string& out, const T& value) {
@@ -304,9 +305,7 @@ T ParsePrefsElement(std::string_view part) {
     } else {
         T exact{};
         if constexpr (std::same_as<T, bool>) {
-            std::string_view trimmed = TrimNumberSpace(part);
-            if (EqualsIgnoreCase(trimmed, "True")) return true;
-            if (EqualsIgnoreCase(trimmed, "False")) return false;
+            if (ParseBoolText(part, exact)) return exact;
         } else if (ParseNumberText(part, exact)) {
             return exact;
         }

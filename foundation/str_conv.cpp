@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/core/format.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The one route to the error log of this file.
 void LogError(std::string_view text) {
-    platform::Log::Error(text);
+    Logger::LogError(text);
 }
 
 bool IsSpace(char c) {
@@ -104,7 +104,7 @@ bool ParseFloating(std::string_view text, F& out) {
     if (!IsPlainFloat(text)) return false;
     F v{};
     auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (r.ptr != text.data() + text.size()) return false;
+    // Out of range may leave ptr short of the end (the libraries differ); the grammar was checked above.
     if (r.ec == std::errc::result_out_of_range) {
         // Too large reads as an infinity, too small as zero. Only the magnitude's order tells which; a
         // long double has the range to tell it for any text of sensible length.
@@ -114,7 +114,7 @@ bool ParseFloating(std::string_view text, F& out) {
                                               : text.find_first_of("eE") != std::string_view::npos &&
                                                     text.find('-') == std::string_view::npos;
         v = huge ? std::numeric_limits<F>::infinity() : F{0};
-    } else if (r.ec != std::errc()) {
+    } else if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
         return false;
     }
     out = negative ? -v : v;

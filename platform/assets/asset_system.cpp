@@ -63,6 +63,8 @@ void AssetSystem::Destroy() {
 }
 
 void AssetSystem::Update() {
+    // Network callbacks first, so the operations see this frame's responses.
+    if (auto fetcher = S().fetcher) fetcher->Poll();
     OperationSystem::Update();
 }
 
@@ -105,6 +107,12 @@ void AssetSystem::SetDefaultPackage(const std::shared_ptr<ResourcePackage>& pack
 std::shared_ptr<ResourcePackage> AssetSystem::GetDefaultPackage() {
     if (!S().defaultPackage) throw InvalidOperationError("No default package is set");
     return S().defaultPackage;
+}
+
+std::shared_ptr<ResourceDownloaderOperation> AssetSystem::CreateResourceDownloader(int downloadingMaxNumber,
+                                                                                   int failedTryAgain,
+                                                                                   int timeoutSeconds) {
+    return GetDefaultPackage()->CreateResourceDownloader(downloadingMaxNumber, failedTryAgain, timeoutSeconds);
 }
 
 void AssetSystem::SetBuildinRoot(std::filesystem::path root) {

@@ -34,6 +34,10 @@ class AssetSystem {
     static void SetDefaultPackage(const std::shared_ptr<ResourcePackage>& package);
     // Throws InvalidOperationError when none is set.
     static std::shared_ptr<ResourcePackage> GetDefaultPackage();
+    // The default package's resource downloader (ResourcePackage::CreateResourceDownloader).
+    static std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(int downloadingMaxNumber,
+                                                                                 int failedTryAgain,
+                                                                                 int timeoutSeconds = 60);
 
     // Folders. The built-in root holds one folder per package shipped with the application; the persistent
     // root holds the cache (<root>/Packages/<package>/); the editor source root holds one loose folder per

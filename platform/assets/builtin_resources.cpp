@@ -2,6 +2,7 @@
 
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
+#include "platform/engine/log.h"
 
 namespace kavo::platform::assets {
 
@@ -34,7 +35,10 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
         try {
             auto asset = CreateAsset(*AssetKindForExtension(ext), name, ReadFileBytes(path));
             return type.accepts && !type.accepts(*asset) ? nullptr : asset;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // A shipped file that does not read is a packaging fault: loud, but not fatal to the caller.
+            Log::Error("The built-in resource " + QuoteForMessage(name + ext) +
+                       " could not be read: " + e.what());
             return nullptr;
         }
     }

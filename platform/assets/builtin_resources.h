@@ -18,7 +18,8 @@ class BuiltinResources {
 
     // The resource `name` (IsSafeFileName, no extension) as `type`: the first of "<name>.json",
     // "<name>.txt", "<name>.bytes" that exists, made into the asset of its extension's kind. Null when there
-    // is none, the name is unsafe, the content does not parse or the asset is not of `type`.
+    // is none, the name is unsafe, the content does not parse or the asset is not of `type`; a file that
+    // exists but cannot be read or parsed is logged as an error.
     static std::shared_ptr<Asset> Load(const std::string& name, AssetType type);
     template <class T>
     static std::shared_ptr<T> Load(const std::string& name) {

@@ -2,30 +2,6 @@
 
 namespace kavo::platform::assets {
 
-namespace {
-bool IsSafeChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-';
-}
-
-bool IsSafeToken(std::string_view text, std::size_t maxLength) {
-    if (text.empty() || text.size() > maxLength || text.front() == '.') return false;
-    if (text.find("..") != std::string_view::npos) return false;
-    for (char c : text) {
-        if (!IsSafeChar(c)) return false;
-    }
-    return true;
-}
-}  // namespace
-
-bool IsSafeFileName(std::string_view name) {
-    return IsSafeToken(name, kMaxSafeNameLength);
-}
-
-bool IsSafeVersion(std::string_view version) {
-    return IsSafeToken(version, 64);
-}
-
 bool IsValidLocation(std::string_view location) {
     if (location.empty() || location.size() > 1024) return false;
     std::size_t start = 0;

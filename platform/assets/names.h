@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/net/safe_names.h"
+
 namespace kavo::platform::assets {
 
-inline constexpr std::size_t kMaxSafeNameLength = 128;
-
-// True for 1 to 128 characters of [A-Za-z0-9._-] that do not start with "." and hold no "..":
-// never a path separator, a parent reference, an absolute path, a blank or a control character.
-bool IsSafeFileName(std::string_view name);
-
-// A package version: the same character set and rules as a file name, at most 64 characters.
-bool IsSafeVersion(std::string_view version);
+// File names and versions follow the network layer's rule (platform/net/safe_names.h): 1 to 128 (versions
+// 64) characters of [A-Za-z0-9._-] that do not start with "." and hold no "..", so never a path separator,
+// a parent reference, an absolute path, a blank or a control character.
+inline constexpr std::size_t kMaxSafeNameLength = net::kMaxSafeFileNameLength;
+using net::IsSafeFileName;
+using net::IsSafeVersion;
 
 // An asset location ("Assets/Res/StaticRes.template"): a key looked up in a manifest, never a path.
 // Components separated by "/" are non-empty, not "." or "..", and hold no "\" or control character.

@@ -515,9 +515,15 @@ class ManifestOp final : public UpdatePackageManifestOperation {
                 WriteFileAtomic(folder / HashFileName(state.name, m_version),
                                 ReadFileBytes(buildin / HashFileName(state.name, m_version)));
             }
-            WriteFileAtomic(state.CacheFolder() / VersionFileName(state.name), AsBytes(m_version));
         }
         state.manifest = std::move(manifest);
+        state.pendingSaveVersion.clear();
+        if (m_save && state.IsRemoteMode()) {
+            // The version to start from moves on only once all of its files are in place, so a failed or
+            // interrupted download leaves the next start on the version that was complete.
+            state.pendingSaveVersion = m_version;
+            state.FilesToDownload();
+        }
         Succeed();
     }
 
@@ -577,6 +583,37 @@ fs::path PackageState::BuildinFolder() const {
 
 fs::path PackageState::CacheFolder() const {
     return AssetSystem::PersistentRoot() / "Packages" / name;
+}
+
+std::vector<ManifestFile> PackageState::FilesToDownload() {
+    std::vector<ManifestFile> files;
+    if (!IsRemoteMode() || !manifest) return files;
+    for (const ManifestFile& f : manifest->files) {
+        fs::path cached = CacheFilesFolder() / f.name;
+        if (FileExists(cached)) {
+            if (verified.count(f.name)) continue;
+            try {
+                Bytes data = ReadFileBytes(cached);
+                if (data.size() == f.size && Crc32(data) == f.crc) {
+                    verified.insert(f.name);
+                    continue;
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        if (query && query->Query(name, f.name, std::to_string(f.crc))) continue;
+        files.push_back(f);
+    }
+    if (files.empty() && !pendingSaveVersion.empty() && pendingSaveVersion == manifest->packageVersion) {
+        SaveVersion(pendingSaveVersion);
+        pendingSaveVersion.clear();
+    }
+    return files;
+}
+
+void PackageState::SaveVersion(const std::string& version) {
+    if (!IsRemoteMode()) return;
+    WriteFileAtomic(CacheFolder() / VersionFileName(name), AsBytes(version));
 }
 
 fs::path PackageState::LocateFile(const ManifestFile& file, std::string& error) const {
@@ -803,21 +840,14 @@ std::shared_ptr<ClearUnusedCacheFilesOperation> ResourcePackage::ClearUnusedCach
 }
 
 std::vector<ManifestFile> ResourcePackage::GetFilesToDownload() {
-    std::vector<ManifestFile> files;
-    if (!m_state->IsRemoteMode() || !m_state->manifest) return files;
-    for (const ManifestFile& f : m_state->manifest->files) {
-        fs::path cached = CacheFilePath(f);
-        if (FileExists(cached)) {
-            try {
-                Bytes data = ReadFileBytes(cached);
-                if (data.size() == f.size && Crc32(data) == f.crc) continue;
-            } catch (const std::exception&) {
-            }
-        }
-        if (m_state->query && m_state->query->Query(m_state->name, f.name, std::to_string(f.crc))) continue;
-        files.push_back(f);
-    }
-    return files;
+    return m_state->FilesToDownload();
+}
+
+std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDownloader(int downloadingMaxNumber,
+                                                                                       int failedTryAgain,
+                                                                                       int timeoutSeconds) {
+    return std::make_shared<ResourceDownloaderOperation>(m_state, m_state->FilesToDownload(),
+                                                         downloadingMaxNumber, failedTryAgain, timeoutSeconds);
 }
 
 fs::path ResourcePackage::CacheFilePath(const ManifestFile& file) const {
@@ -912,6 +942,8 @@ void ResourcePackage::Shutdown() {
     }
     m_state->bundles.clear();
     m_state->providers.clear();
+    m_state->pendingSaveVersion.clear();
+    m_state->verified.clear();
     m_state->manifest.reset();
     m_state->simulated.clear();
     m_state->initOp.reset();

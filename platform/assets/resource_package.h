@@ -18,6 +18,7 @@
 #include "platform/assets/manifest.h"
 #include "platform/assets/package_operations.h"
 #include "platform/assets/play_mode.h"
+#include "platform/assets/resource_downloader.h"
 
 namespace kavo::platform::assets {
 
@@ -59,6 +60,11 @@ class ResourcePackage : public RefObject {
     // Files of the active manifest that are neither cached (size and CRC checked) nor built in: what a
     // downloader has to fetch. Empty in EditorSimulate and Offline.
     std::vector<ManifestFile> GetFilesToDownload();
+    // A downloader of GetFilesToDownload(): `downloadingMaxNumber` files at once, `failedTryAgain` more
+    // tries per file, a try failing after `timeoutSeconds` without progress. Not started (BeginDownload).
+    std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(int downloadingMaxNumber,
+                                                                          int failedTryAgain,
+                                                                          int timeoutSeconds = 60);
     // Where a file of the active manifest lives once downloaded, and the cache folders.
     std::filesystem::path CacheFilePath(const ManifestFile& file) const;
     std::filesystem::path CacheRoot() const;

@@ -12,6 +12,10 @@
 #include "platform/assets/operation.h"
 #include "platform/assets/streams.h"
 
+namespace kavo::platform::net {
+class HttpClient;
+}
+
 namespace kavo::platform::assets {
 
 // What the asset system tells the decryption service about a bundle file.
@@ -83,6 +87,10 @@ class IRemoteFetcher {
     virtual ~IRemoteFetcher() = default;
     // Starts the fetch; the operation advances with the asset system's operations.
     virtual std::shared_ptr<FetchOperation> Fetch(const FetchRequest& request) = 0;
+    // Moves the network on; called by AssetSystem::Update once a frame, before the operations advance.
+    virtual void Poll() {}
+    // The client that resource downloaders fetch package files through; null when this fetcher has none.
+    virtual std::shared_ptr<net::HttpClient> DownloadClient() { return nullptr; }
 };
 
 enum class LoadSceneMode { Single, Additive };

@@ -41,6 +41,12 @@ class CastError : public Error {
     using Error::Error;
 };
 
+// A case the code does not handle (an unexpected message class, say).
+class NotImplementedError : public Error {
+  public:
+    using Error::Error;
+};
+
 // Ends an awaited operation whose cancellation token was cancelled.
 class OperationCanceledError : public Error {
   public:

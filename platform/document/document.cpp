@@ -289,6 +289,20 @@ void RequireOneRoot(const std::vector<std::shared_ptr<SceneObject>>& roots, Buil
     builder.Reader().Fail(Format("expected exactly one root object, not {0}", roots.size()));
 }
 
+// Attaches built roots; if that is refused (a parent being destroyed), the ones not attached yet go.
+void AttachAll(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneObject* parent, Scene* scene) {
+    SceneGraph& graph = CurrentScenes();
+    size_t attached = 0;
+    try {
+        for (; attached < roots.size(); ++attached)
+            graph.AttachDetached(*roots[attached], parent, scene);
+    } catch (...) {
+        for (size_t i = attached; i < roots.size(); ++i)
+            graph.DestroyImmediate(*roots[i]);
+        throw;
+    }
+}
+
 // ---- dumping ----
 
 class Dumper {
@@ -387,9 +401,7 @@ std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document
         throw ArgumentError(Format("Cannot load \"{0}\" under a destroyed parent", documentName));
     Builder builder(documentName);
     auto roots = builder.Build(document);
-    SceneGraph& graph = CurrentScenes();
-    for (const auto& root : roots)
-        graph.AttachDetached(*root, parent, scene);
+    AttachAll(roots, parent, scene);
     return roots;
 }
 
@@ -400,7 +412,7 @@ std::shared_ptr<SceneObject> LoadDocument(const Json& document, std::string_view
     Builder builder(documentName);
     auto roots = builder.Build(document);
     RequireOneRoot(roots, builder);
-    CurrentScenes().AttachDetached(*roots[0], parent);
+    AttachAll(roots, parent, nullptr);
     return roots[0];
 }
 

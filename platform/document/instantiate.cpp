@@ -1,5 +1,4 @@
-#include "platform/scene/scene_math.h"
-#include "platform//document/instantiate.h"
+#include "platform/document/instantiate.h"
 
 #include <typeinfo>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/scene_graph.h"
+#include "platform/scene/scene_math.h"
 #include "platform/scene/transform.h"
 
 namespace kavo::platform {
@@ -149,7 +149,12 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
         if (RefObject* copy = cloner.Map().Find(wanted))
             *found = std::static_pointer_cast<Component>(copy->shared_from_this());
     }
-    graph.AttachDetached(*root, parent);
+    try {
+        graph.AttachDetached(*root, parent);
+    } catch (...) {
+        graph.DestroyImmediate(*root);  // a parent being destroyed
+        throw;
+    }
     return root;
 }
 

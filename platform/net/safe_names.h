@@ -1,5 +1,6 @@
-// Checks for names that arrive from a resource server (file names in a manifest, version texts) before
-// they are used in a path or a URL. Self-contained on purpose: no other kavo header is needed.
+// The one rule for names that arrive from a resource server (file names in a manifest, package names,
+// version texts) before they are used in a path or a URL. platform/assets/names.h forwards to it.
+// Self-contained on purpose: no other kavo header is needed, and every check is usable at compile time.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,8 @@
 
 namespace kavo::platform::net {
 
-inline constexpr std::size_t kMaxSafeFileNameLength = 255;  // NAME_MAX of common file systems
+// Leaves room for the ".tmp" suffix of a download's temporary file within NAME_MAX (255).
+inline constexpr std::size_t kMaxSafeFileNameLength = 128;
 inline constexpr std::size_t kMaxSafeVersionLength = 64;
 
 namespace detail {
@@ -28,10 +30,12 @@ constexpr bool IsSafeSegment(std::string_view text, std::size_t max_length) {
 
 }  // namespace detail
 
+// 1 to 128 characters of [A-Za-z0-9._-], not starting with "." and holding no "..".
 constexpr bool IsSafeFileName(std::string_view name) {
     return detail::IsSafeSegment(name, kMaxSafeFileNameLength);
 }
 
+// The same rule, at most 64 characters.
 constexpr bool IsSafeVersion(std::string_view version) {
     return detail::IsSafeSegment(version, kMaxSafeVersionLength);
 }

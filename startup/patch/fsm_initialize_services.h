@@ -15,6 +15,7 @@
 #include "kavo_build_settings.h"
 #include "platform/assets/services.h"
 #include "platform/assets/streams.h"
+#include "startup/patch/patch_state_node.h"
 
 namespace kavo {
 
@@ -29,7 +30,9 @@ std::string ServerAddress();
 void SetServerAddressOverride(std::optional<std::string> address);
 bool IsValidServerAddress(std::string_view address);
 
-class FsmInitialize {
+// The patch flow's initialisation state (its hooks are with the other states, in patch_states.cpp), and
+// the services it hands the asset system.
+class FsmInitialize : public PatchStateNode {
   public:
     // ServerAddress() + the platform folder + "vesko_old".
     static std::string GetHostServerURL();
@@ -68,6 +71,15 @@ class FsmInitialize {
       private:
         platform::assets::AesKeyIv m_key;
     };
+
+    // The build pipeline named when the package is simulated in the editor play mode.
+    static constexpr const char* kSimulateBuildPipeline = "BuiltinBuildPipeline";
+
+  protected:
+    void Enter() override;
+
+  private:
+    platform::Routine Routine();
 };
 
 // The application's list of built-in package files (the data asset "BuildinFileManifest").

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,27 @@ TEST_F(StrConvTest, ToNumberFollowsTheGrammarForEveryNumericType) {
     bool flag = true;
     EXPECT_FALSE(StrConv::ToNumber("1", flag));
     EXPECT_EQ(log().Entries().size(), 0u);
+}
+
+// A device locale with a decimal comma changes nothing: every reader is locale-free.
+TEST_F(StrConvTest, ReadersIgnoreTheProcessLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    float f = 0;
+    const bool ok = StrConv::ToNumber("1.5", f);
+    Vector3 v;
+    const bool vecOk = Vector3Extensions::TryParse("(1.5, 2, 3)", v);
+    const auto arr = StrConv::ToArr<double>("0.25|1.5");
+    std::locale::global(previous);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_TRUE(vecOk);
+    EXPECT_EQ(v, Vector3(1.5f, 2, 3));
+    EXPECT_EQ(arr, (std::vector<double>{0.25, 1.5}));
 }
 
 TEST_F(StrConvTest, FixedReadersLogOnlyWhenTheTextDoesNotParse) {

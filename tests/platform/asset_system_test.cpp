@@ -548,7 +548,8 @@ TEST_F(AssetSystemTest, HostModeUsesTheFetchSeamAndTheCache) {
     Frames(3);
     ASSERT_EQ(manifest->Status(), EOperationStatus::Succeed) << manifest->Error();
     EXPECT_EQ(package->GetPackageVersion(), "v2");
-    EXPECT_EQ(ReadFileText(package->CacheRoot() / "MainPackage.version"), "v2");
+    // v2 is not the version to start from until all of its files are in place.
+    EXPECT_FALSE(fs::exists(package->CacheRoot() / "MainPackage.version"));
 
     // Only the changed bundle is missing; once "downloaded" into the cache it loads.
     auto missing = package->GetFilesToDownload();
@@ -558,6 +559,7 @@ TEST_F(AssetSystemTest, HostModeUsesTheFetchSeamAndTheCache) {
     fs::create_directories(package->CacheFilePath(missing[0]).parent_path());
     fs::copy_file(dir / "server/PC/vesko_old" / missing[0].name, package->CacheFilePath(missing[0]));
     EXPECT_TRUE(package->GetFilesToDownload().empty());
+    EXPECT_EQ(ReadFileText(package->CacheRoot() / "MainPackage.version"), "v2");
     EXPECT_EQ(package->LoadAssetSync<TextAsset>("Assets/Res/hello.txt")->GetAssetObject<TextAsset>()->Text(),
               "hello v2");
     EXPECT_TRUE(package->LoadAssetSync<DocumentAsset>("Assets/Res/StaticRes.template")->AssetObject());

@@ -39,8 +39,8 @@ TEST(SafeNamesTest, AcceptsOnlySinglePlainSegments) {
         {"caf\xC3\xA9", false, false},
         {std::string(64, 'v'), true, true},
         {std::string(65, 'v'), true, false},
-        {std::string(255, 'f'), true, false},
-        {std::string(256, 'f'), false, false},
+        {std::string(128, 'f'), true, false},
+        {std::string(129, 'f'), false, false},
         {std::string(100000, 'f'), false, false},
     };
     for (const NameCase& c : cases) {

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/assets/bundle.h"
 #include "platform/assets/manifest.h"
@@ -40,12 +42,22 @@ struct PackageState : std::enable_shared_from_this<PackageState> {
     std::map<std::string, SimulatedAsset> simulated;
     std::map<std::string, std::shared_ptr<BundleRecord>> bundles;
     std::map<std::string, std::weak_ptr<ProviderBase>> providers;
+    // A version to record as the one to start from once every file of its manifest is in place.
+    std::string pendingSaveVersion;
+    // Cached files whose size and CRC were checked in this session (file names are content hashes).
+    std::set<std::string, std::less<>> verified;
 
     std::filesystem::path BuildinFolder() const;
     std::filesystem::path CacheFolder() const;
     std::filesystem::path CacheFilesFolder() const { return CacheFolder() / "files"; }
     std::filesystem::path CacheManifestFolder() const { return CacheFolder() / "manifests"; }
     bool IsRemoteMode() const { return mode == EPlayMode::Host || mode == EPlayMode::Web; }
+
+    // Files of the active manifest that are neither cached nor built in. When none is missing, a pending
+    // saved version is recorded.
+    std::vector<ManifestFile> FilesToDownload();
+    // Records `version` as the one to start from next time (remote modes only).
+    void SaveVersion(const std::string& version);
 
     // Where `file` can be read now; empty with `error` set when nowhere.
     std::filesystem::path LocateFile(const ManifestFile& file, std::string& error) const;

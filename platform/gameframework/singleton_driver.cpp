@@ -1,0 +1,176 @@
+#include "platform/gameframework/singleton_driver.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "platform/engine/log.h"
+#include "platform/engine/world.h"
+#include "platform/gameframework/type_name.h"
+#include "platform/scene/scene_graph.h"
+
+namespace kavo::platform::gameframework {
+
+namespace {
+
+class DriverBehaviour;
+
+struct Entry {
+    std::type_index type;
+    int priority;
+    std::uint64_t seq;                     // creation order
+    std::shared_ptr<ISingleton> instance;  // shared: an update in progress keeps a removed one alive
+};
+
+struct State {
+    bool initialized = false;
+    std::vector<Entry> entries;  // update order: higher priority first, then creation order
+    std::weak_ptr<SceneObject> object;
+    std::weak_ptr<DriverBehaviour> component;
+    bool destroying = false;
+    std::uint64_t nextSeq = 1;
+};
+
+State& S() {
+    static auto* state = new State();  // leaky: singletons may be reached while statics are torn down
+    return *state;
+}
+
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Log::Error(DescribeCurrentException());
+    }
+}
+
+void DestroyAll();
+
+// The hidden kept component: the frame's update of the singletons, and the owner of the routines.
+class DriverBehaviour final : public Behaviour {
+  public:
+    void Update() override { SingletonDriver::Update(); }
+    // The world is going away (or the object was destroyed): the driver goes with it.
+    void OnDestroy() override {
+        if (S().component.lock().get() == this) DestroyAll();
+    }
+};
+
+void DestroyAll() {
+    State& s = S();
+    if (s.destroying) return;
+    s.destroying = true;
+    s.initialized = false;
+    if (auto component = s.component.lock()) component->StopAllRoutines();
+    // Reverse creation order: later singletons may use earlier ones while they go.
+    std::vector<Entry> entries = std::move(s.entries);
+    s.entries.clear();
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        Guarded([&] { it->instance->OnDestroy(); });
+    auto object = s.object.lock();
+    s.object.reset();
+    s.component.reset();
+    if (object && object->IsAlive()) World::Current().Scenes().Destroy(*object);
+    s.destroying = false;
+}
+
+}  // namespace
+
+void SingletonDriver::Initialize() {
+    State& s = S();
+    if (s.initialized) return;
+    auto object = World::Current().Scenes().CreateObject("[SingletonDriver]");
+    object->SetHideFlags(HideFlags::HideAndDontSave);
+    object->DontDestroyOnLoad();
+    s.component = object->AddComponent<DriverBehaviour>();
+    s.object = object;
+    s.initialized = true;
+}
+
+bool SingletonDriver::IsInitialized() {
+    return S().initialized;
+}
+
+void SingletonDriver::Destroy() {
+    DestroyAll();
+}
+
+RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
+    auto component = S().component.lock();
+    if (!S().initialized || !component)
+        throw InvalidOperationError(
+            "The singleton driver is not initialized: call SingletonDriver::Initialize");
+    return component->StartRoutine(std::move(routine));
+}
+
+void SingletonDriver::StopCoroutine(const RoutineHandle& handle) {
+    if (auto component = S().component.lock()) component->StopRoutine(handle);
+}
+
+void SingletonDriver::StopAllCoroutines() {
+    if (auto component = S().component.lock()) component->StopAllRoutines();
+}
+
+bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {
+    return platform::IsRoutineRunning(handle);
+}
+
+void SingletonDriver::Update() {
+    // A snapshot: singletons created during the walk update from the next frame on; removed ones are
+    // skipped once removed.
+    std::vector<std::pair<std::type_index, std::shared_ptr<ISingleton>>> snapshot;
+    snapshot.reserve(S().entries.size());
+    for (const Entry& e : S().entries)
+        snapshot.emplace_back(e.type, e.instance);
+    for (auto& [type, instance] : snapshot) {
+        if (Find(type) != instance.get()) continue;
+        Guarded([&] { instance->OnUpdate(); });
+    }
+}
+
+ISingleton* SingletonDriver::Find(std::type_index type) {
+    for (const Entry& e : S().entries) {
+        if (e.type == type) return e.instance.get();
+    }
+    return nullptr;
+}
+
+void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ISingleton> instance) {
+    auto& entries = S().entries;
+    auto at =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
+    ISingleton* raw = instance.get();
+    entries.insert(at,
+                   Entry{type, priority, S().nextSeq++, std::shared_ptr<ISingleton>(std::move(instance))});
+    Guarded([&] { raw->OnCreate(); });
+}
+
+bool SingletonDriver::Remove(std::type_index type) {
+    auto& entries = S().entries;
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.type == type; });
+    if (it == entries.end()) return false;
+    std::shared_ptr<ISingleton> instance = std::move(it->instance);
+    entries.erase(it);
+    Guarded([&] { instance->OnDestroy(); });
+    return true;
+}
+
+void SingletonDriver::RequireInitialized(const std::type_info& type) {
+    if (!S().initialized) {
+        throw InvalidOperationError("The singleton driver is not initialized: cannot create " +
+                                    SimpleTypeName(type));
+    }
+}
+
+void SingletonDriver::WarnDuplicate(const std::type_info& type) {
+    Log::Warning("The singleton " + SimpleTypeName(type) + " already exists");
+}
+
+void SingletonDriver::ThrowMissing(const std::type_info& type) {
+    throw InvalidOperationError("The singleton " + SimpleTypeName(type) + " has not been created");
+}
+
+}  // namespace kavo::platform::gameframework
