@@ -4,7 +4,7 @@
 #include <random>
 
 #include "platform/core/id_source.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
@@ -12,7 +12,7 @@ namespace {
 
 // The one route to the error log of this file.
 void LogError(std::string_view text) {
-    platform::Log::Error(text);
+    Logger::LogError(text);
 }
 
 struct DefaultRandom {

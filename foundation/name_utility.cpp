@@ -1,7 +1,7 @@
 #include "foundation/name_utility.h"
 
 #include "platform/core/format.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
@@ -9,7 +9,7 @@ namespace {
 
 // The one route to the error log of this file.
 void LogError(std::string_view text) {
-    platform::Log::Error(text);
+    Logger::LogError(text);
 }
 
 constexpr std::string_view kEmptyName = "名字是空的 无法判断 请检查";

@@ -8,7 +8,7 @@
 
 #include "platform/android/android_host.h"
 #include "platform/core/format.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 

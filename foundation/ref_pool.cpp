@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
@@ -172,15 +172,15 @@ int RefPool::Count() {
 
 bool RefPool::InternalCheckRefType(const RefPoolType* refType) {
     if (!refType) {
-        platform::Log::Error(kNullRefType);
+        Logger::LogError(kNullRefType);
         return false;
     }
     if (!refType->IsClass() || refType->IsAbstract()) {
-        platform::Log::Error("引用类型不是非抽象类类型");
+        Logger::LogError("引用类型不是非抽象类类型");
         return false;
     }
     if (!refType->IsRefPool()) {
-        platform::Log::Error("引用类型'" + refType->FullName() + "'无效。");
+        Logger::LogError("引用类型'" + refType->FullName() + "'无效。");
         return false;
     }
     return true;
@@ -206,7 +206,7 @@ std::shared_ptr<IRefPool> RefPool::Get(const RefPoolType* refType) {
 
 bool RefPool::Put(std::shared_ptr<IRefPool> ref) {
     if (!ref) {
-        platform::Log::Error(kNullRefType);
+        Logger::LogError(kNullRefType);
         return false;
     }
     std::shared_ptr<RefCollection> collection;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/core/format.h"
-#include "platform/engine/log.h"
+#include "foundation/logger.h"
 
 namespace kavo {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The one route to the error log of this file.
 void LogError(std::string_view text) {
-    platform::Log::Error(text);
+    Logger::LogError(text);
 }
 
 bool IsSpace(char c) {
