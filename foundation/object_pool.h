@@ -162,7 +162,8 @@ class ObjCache : public detail::CacheStack<T> {
 //
 // A stored element completes Get() at once. Otherwise the task completes with the callback's result; an
 // error of the callback (thrown, or a faulted task) or a missing callback faults it. A created element is
-// not stored. The cache may be destroyed while a create is in flight: Get() does not touch it afterwards.
+// not stored. The cache may be destroyed while a create is in flight: Get() keeps its own copy of the
+// callback and does not touch the cache afterwards.
 template <class T>
 class ObjAsyncCache : public detail::CacheStack<T> {
   public:
@@ -176,7 +177,10 @@ class ObjAsyncCache : public detail::CacheStack<T> {
     Task<std::unique_ptr<T>> Get() {
         if (auto value = this->Pop()) co_return value;
         if (!m_createCallback) throw NullReferenceError("ObjAsyncCache.Get: no create callback");
-        co_return co_await m_createCallback();  // `this` is not used past this point
+        // A copy in this frame: a coroutine lambda reads its captures through the callback object, which
+        // must outlive the create even if the cache does not.
+        CreateCallback create = m_createCallback;
+        co_return co_await create();
     }
 
   private:
