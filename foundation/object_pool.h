@@ -8,9 +8,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "foundation/disposer.h"
 #include "foundation/shared_static.h"
 #include "platform/async/task.h"
 #include "platform/core/errors.h"
@@ -98,12 +100,21 @@ class CacheStack {
     // Destroys every stored element; with `disposeItem`, first disposes each from the top.
     void Clear(bool disposeItem = false) {
         if (disposeItem) {
-            if constexpr (requires(T & item) { item.Dispose(); }) {
-                for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it)
-                    (*it)->Dispose();
-            }
+            for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it) DisposeOne(**it);
         }
         m_pool.clear();
+    }
+
+    // An element is disposed through IDisposer when its run-time class has it, else through its own
+    // Dispose() when the element type declares one.
+    static void DisposeOne(T& item) {
+        if constexpr (std::is_polymorphic_v<T>) {
+            if (auto* disposer = dynamic_cast<IDisposer*>(&item)) {
+                disposer->Dispose();
+                return;
+            }
+        }
+        if constexpr (requires { item.Dispose(); }) item.Dispose();
     }
 
     // Pops every stored element, from the top, and hands it to `disposeAction` when one is given.
