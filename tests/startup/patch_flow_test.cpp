@@ -700,6 +700,42 @@ TEST_F(PatchFlowTest, AnUnknownPlayModeFailsTheInitialisation) {
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "Unknown play mode 7"));
 }
 
+TEST_F(PatchFlowTest, OfflinePlaysFromTheBuiltInPackagesAndStillLogsTheServerRoot) {
+    for (const char* package : {"MainPackage", "RawPackage"}) {
+        PackOptions options;
+        options.sourceFolder = dir / "src" / package;
+        options.outputFolder = dir / "unused";
+        options.packageName = package;
+        options.packageVersion = "b1";
+        options.buildinFolder = dir / "app";
+        BuildPackage(options);
+    }
+    StartApp(EPlayMode::Offline);
+    ASSERT_TRUE(RunToEnd()) << Current();
+    EXPECT_EQ(states, Road(kPassWithout, kPassWithout));
+    EXPECT_TRUE(server->RequestLog().empty());
+    EXPECT_EQ(LogCount(LogLevel::Warning,
+                       "url-______________________________" + server->BaseUrl() + "/PC/vesko_old"),
+              2);
+    EXPECT_EQ(LoadText("Assets/Res/hello.txt"), "hello v1");
+}
+
+// The boot fills in the packages; without them the initialisation is an error of its own, not a crash.
+TEST_F(PatchFlowTest, APackageTheBootDidNotSetIsAnErrorNotACrash) {
+    AssetSystem::Initialize();
+    EventBus::Initialize();
+    SingletonDriver::Initialize();
+    Record();
+    manager = &SingletonDriver::CreateSingleton<PatchManager>(0);
+    manager->Run(EPlayMode::Host);
+    Settle();
+    EXPECT_EQ(Current(), "FsmInitialize");
+    ASSERT_EQ(log().Count(LogLevel::Error), 1);
+    EXPECT_NE(log().Texts(LogLevel::Error)[0].find("The current package is not set"), std::string::npos)
+        << log().Texts(LogLevel::Error)[0];
+    EXPECT_EQ(doneCount, 0);
+}
+
 TEST(MainStringTest, TextsByTypeAndNothingOutside) {
     EXPECT_EQ(MainString::GetStringByType(MainStringType::initFailed), "初始化包失败 !");
     EXPECT_EQ(MainString::GetStringByType(MainStringType::newversionFailed),
