@@ -193,6 +193,8 @@ void FsmDownloadFiles::Enter() {
 
 void FsmDownloadFiles::OnExit() {
     PatchStateNode::OnExit();
+    // Re-entered (a second confirmation box answered): the new entry waits for the same download.
+    if (_machine->NextNode() == _machine->CurrentNode()) return;
     // Left before the download ended (a retry box answered meanwhile): the download stops here, so it can
     // neither write nor report any more.
     if (auto downloader = Manager().Downloader(); downloader && !downloader->IsDone())
