@@ -100,7 +100,8 @@ class CacheStack {
     // Destroys every stored element; with `disposeItem`, first disposes each from the top.
     void Clear(bool disposeItem = false) {
         if (disposeItem) {
-            for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it) DisposeOne(**it);
+            for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it)
+                DisposeOne(**it);
         }
         m_pool.clear();
     }

@@ -1,5 +1,5 @@
-#include "foundation/disposer.h"
 #include "foundation/object_pool.h"
+#include "foundation/disposer.h"
 
 #include <gtest/gtest.h>
 

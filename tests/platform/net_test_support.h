@@ -21,7 +21,9 @@
 
 namespace kavo::test {
 
-inline std::string Sha256Hex(const std::string& bytes) { return platform::assets::Sha256Hex(platform::assets::AsBytes(bytes)); }
+inline std::string Sha256Hex(const std::string& bytes) {
+    return platform::assets::Sha256Hex(platform::assets::AsBytes(bytes));
+}
 
 inline std::uint32_t Crc32(const std::string& bytes) {
     return static_cast<std::uint32_t>(
