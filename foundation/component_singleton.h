@@ -75,20 +75,33 @@ void LogSceneSingletonDuplicate(const TypeInfo& type);
 void LogSingletonUnavailable(const TypeInfo& type);
 }  // namespace detail
 
+// The statics both component-singleton families share: T's one instance slot seen from outside.
 template <class T>
-class ComponentSingleton : public DisposerComponentSingleton {
+class ComponentSingletonStatics {
   public:
-    // The live instance; when there is none, a new object with a T is made and registered. Null with an
-    // error log outside play mode ("非运行时 禁止调用", checked first) or while SingletonMgr is disposing.
-    static std::shared_ptr<T> Inst();
     // A live instance exists (true until its object is destroyed, disposed or not).
     static bool Exist() {
         const auto& inst = detail::SlotOf<T>().inst;
         return inst && inst->IsAlive();
     }
-    static bool DisposeInst();
+    // True when there is no instance; otherwise the instance's Dispose().
+    static bool DisposeInst() {
+        auto inst = detail::SlotOf<T>().inst;
+        return inst ? inst->Dispose() : true;
+    }
     // "[Singleton]" followed by the simple name of T.
     static std::string GetCreateName() { return "[Singleton]" + TypeOf<T>().Name(); }
+};
+
+template <class T>
+class ComponentSingleton : public DisposerComponentSingleton, public ComponentSingletonStatics<T> {
+  public:
+    // The live instance; when there is none, a new object with a T is made and registered. Null with an
+    // error log outside play mode ("非运行时 禁止调用", checked first) or while SingletonMgr is disposing.
+    static std::shared_ptr<T> Inst();
+    using ComponentSingletonStatics<T>::Exist;
+    using ComponentSingletonStatics<T>::DisposeInst;
+    using ComponentSingletonStatics<T>::GetCreateName;
 
     // The destroy guard, then unregistering (only when this is the registered instance).
     void OnDestroy() final;
@@ -96,16 +109,13 @@ class ComponentSingleton : public DisposerComponentSingleton {
 };
 
 template <class T>
-class ComponentSceneSingleton : public DisposerComponentSingleton {
+class ComponentSceneSingleton : public DisposerComponentSingleton, public ComponentSingletonStatics<T> {
   public:
     // The registered instance; never creates one. Null with an error log when there is none.
     static std::shared_ptr<T> Inst();
-    static bool Exist() {
-        const auto& inst = detail::SlotOf<T>().inst;
-        return inst && inst->IsAlive();
-    }
-    static bool DisposeInst();
-    static std::string GetCreateName() { return "[Singleton]" + TypeOf<T>().Name(); }
+    using ComponentSingletonStatics<T>::Exist;
+    using ComponentSingletonStatics<T>::DisposeInst;
+    using ComponentSingletonStatics<T>::GetCreateName;
 
     // Creation: registers this component, unless SingletonMgr is disposing (error, stays unregistered)
     // or another instance is live (error, this component's object is destroyed).
@@ -145,12 +155,6 @@ std::shared_ptr<T> ComponentSingleton<T>::Inst() {
 }
 
 template <class T>
-bool ComponentSingleton<T>::DisposeInst() {
-    auto inst = detail::SlotOf<T>().inst;
-    return inst ? inst->Dispose() : true;
-}
-
-template <class T>
 void ComponentSingleton<T>::OnDestroy() {
     DisposerComponentSingleton::OnDestroy();
     auto& slot = detail::SlotOf<T>();
@@ -175,12 +179,6 @@ std::shared_ptr<T> ComponentSceneSingleton<T>::Inst() {
     std::shared_ptr<T> inst = slot.inst;
     static_cast<ComponentSceneSingleton&>(*inst).OnUseSingleton();
     return inst;
-}
-
-template <class T>
-bool ComponentSceneSingleton<T>::DisposeInst() {
-    auto inst = detail::SlotOf<T>().inst;
-    return inst ? inst->Dispose() : true;
 }
 
 template <class T>
