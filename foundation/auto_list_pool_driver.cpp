@@ -1,6 +1,7 @@
 #include "foundation/auto_list_pool_driver.h"
 
 #include "foundation/auto_list_pool.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine_object.h"
 #include "platform/scene/hide_flags.h"
 #include "platform/scene/scene_object.h"
@@ -25,6 +26,8 @@ DriverState& State() {
     static DriverState state;
     return state;
 }
+
+const platform::StartHook kOnLoadAtGameStart(&AutoListPoolDriver::OnLoad);
 
 }  // namespace
 

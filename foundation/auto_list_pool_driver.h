@@ -1,7 +1,7 @@
 // The engine side of AutoListPool: a component whose late update runs AutoListPool::RecycleAll(), so that
 // the per-frame lists handed out during a frame are recycled at its end.
 //
-// OnLoad() is the game-start hook: call it once the engine starts the game (the runner does). It makes
+// OnLoad() is registered as a game-start hook (Application::RunStartHooks, which the runner calls). It makes
 // sure one driver exists, on a hidden object named "AutoListPool" kept across scene loads, and subscribes
 // OnSceneLoadedHandler to the scene-loaded notification, which re-creates the driver should it be gone.
 // So the lists are recycled from the first frame on, and additive loads never add a second driver.

@@ -4,15 +4,17 @@
 #include <unordered_map>
 
 #include "foundation/load_helper.h"
-#include "platform/async/awaitables.h"
 #include "foundation/logger.h"
-#include "platform/scene/transform.h"
+#include "platform/async/awaitables.h"
+#include "platform/document/instantiate.h"
 
 namespace kavo {
 
 namespace {
 
-void LogError(std::string_view text) { Logger::LogError(text); }
+void LogError(std::string_view text) {
+    Logger::LogError(text);
+}
 
 struct Delegates {
     KAVOLoadDI::LoadAssetFn loadAsset;
@@ -63,29 +65,6 @@ void ReleaseOrphanHandle(int handle, int kept) {
 void ReleaseRefusedHandle(const platform::EngineObject& asset, int handle) {
     auto owner = LoadHelper::FindLoadHandle(&asset);
     ReleaseOrphanHandle(handle, owner ? owner->Handle : 0);
-}
-
-void CopyObject(const platform::SceneObject& from, platform::SceneObject& to) {
-    to.SetLayer(from.Layer());
-    to.SetTag(from.Tag());
-    to.SetHideFlags(from.GetHideFlags());
-    auto& t = to.GetTransform();
-    t.SetLocalPosition(from.GetTransform().LocalPosition());
-    t.SetLocalRotation(from.GetTransform().LocalRotation());
-    t.SetLocalScale(from.GetTransform().LocalScale());
-}
-
-platform::TransformKind KindOf(const platform::SceneObject& o) {
-    return o.GetRectTransform() ? platform::TransformKind::RectTransform : platform::TransformKind::Transform;
-}
-
-void CloneChildren(const platform::SceneObject& from, platform::SceneObject& to) {
-    for (const auto& child : from.Children()) {
-        auto copy = platform::SceneObject::Create(child->Name(), &to, KindOf(*child));
-        CopyObject(*child, *copy);
-        CloneChildren(*child, *copy);
-        copy->SetActive(child->ActiveSelf());
-    }
 }
 
 }  // namespace
@@ -255,11 +234,13 @@ void KAVOLoadHelper::WrongType(const platform::EngineObject& asset, const TypeIn
 // ---- instances ----
 
 KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(const Instance& templateObject) {
-    auto instance =
-        platform::SceneObject::Create(templateObject->Name() + "(Clone)", KindOf(*templateObject));
-    CopyObject(*templateObject, *instance);
-    CloneChildren(*templateObject, *instance);
-    instance->SetActive(templateObject->ActiveSelf());
+    Instance instance;
+    try {
+        instance = platform::Instantiate(*templateObject);
+    } catch (...) {
+        Release(templateObject.get());  // the load's reference: no instance will give it back
+        throw;
+    }
     ObjectMap()[instance.get()] = InstanceEntry{instance, templateObject};
     return instance;
 }

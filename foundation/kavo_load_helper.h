@@ -117,6 +117,10 @@ class KAVOLoadHelper {
     }
 
     // ---- instances of scene-object templates; give them back with ReleaseInstantiate ----
+    // An instance is platform::Instantiate's deep copy of the template (components and internal references
+    // included, the root named with "(Clone)"), placed at a scene root. Should the copy be
+    // refused (a destroyed template, a component type that is not registered), the load's reference is
+    // given back and the error passes to the caller.
     static Instance LoadAssetInstantiate(std::string_view pkgName, std::string_view resName);
     static Instance LoadAssetInstantiate(std::string_view resName) {
         return LoadAssetInstantiate(std::string_view(), resName);

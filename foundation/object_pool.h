@@ -1,4 +1,5 @@
-// Object pools with callbacks, a linked-list pool and stack caches with a create callback.
+// Object pools with callbacks, a linked-list pool and stack caches with a synchronous or an awaitable
+// create callback.
 // Elements are handed out as owning handles (std::unique_ptr) and taken back by rvalue, so an element
 // cannot be pooled twice. None of these take locks: they belong to the main thread.
 #pragma once
@@ -6,10 +7,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/shared_static.h"
+#include "platform/async/task.h"
 #include "platform/core/errors.h"
 
 namespace kavo {
@@ -72,35 +75,23 @@ class LinkedListPool {
     static ObjectPool<std::list<T>>& Pool() { return detail::SharedInstance<Store>().pool; }
 };
 
-// A stack of free elements and a callback that makes new ones.
+namespace detail {
+
+// The stack of free elements that ObjCache and ObjAsyncCache share; `owner` names the class in errors.
 template <class T>
-class ObjCache {
+class CacheStack {
   public:
-    using CreateCallback = std::function<std::unique_ptr<T>()>;
     using DisposeAction = std::function<void(std::unique_ptr<T>)>;
 
-    explicit ObjCache(CreateCallback createCallback, int capacity = 0)
-        : m_createCallback(std::move(createCallback)) {
+    CacheStack(const char* owner, int capacity) : m_owner(owner) {
         if (capacity > 0) m_pool.reserve(static_cast<size_t>(capacity));
     }
-    virtual ~ObjCache() = default;
-    ObjCache(const ObjCache&) = delete;
-    ObjCache& operator=(const ObjCache&) = delete;
-
-    // The top element, or the create callback's result (which is not stored).
-    std::unique_ptr<T> Get() {
-        if (!m_pool.empty()) {
-            auto value = std::move(m_pool.back());
-            m_pool.pop_back();
-            return value;
-        }
-        if (!m_createCallback) throw NullReferenceError("ObjCache.Get: no create callback");
-        return m_createCallback();
-    }
+    CacheStack(const CacheStack&) = delete;
+    CacheStack& operator=(const CacheStack&) = delete;
 
     // ArgumentError for an empty handle.
     void Put(std::unique_ptr<T>&& value) {
-        if (!value) throw ArgumentError("ObjCache.Put: value is null");
+        if (!value) throw ArgumentError(std::string(m_owner) + ".Put: value is null");
         m_pool.push_back(std::move(value));
     }
 
@@ -118,14 +109,77 @@ class ObjCache {
     // Pops every stored element, from the top, and hands it to `disposeAction` when one is given.
     void Clear(DisposeAction disposeAction) {
         while (!m_pool.empty()) {
-            auto value = std::move(m_pool.back());
-            m_pool.pop_back();
+            auto value = Pop();
             if (disposeAction) disposeAction(std::move(value));
         }
     }
 
+  protected:
+    ~CacheStack() = default;
+    // The top element, or null when none is stored.
+    std::unique_ptr<T> Pop() {
+        if (m_pool.empty()) return nullptr;
+        auto value = std::move(m_pool.back());
+        m_pool.pop_back();
+        return value;
+    }
+    const char* Owner() const { return m_owner; }
+
   private:
+    const char* m_owner;
     std::vector<std::unique_ptr<T>> m_pool;
+};
+
+}  // namespace detail
+
+// A stack of free elements and a callback that makes new ones.
+template <class T>
+class ObjCache : public detail::CacheStack<T> {
+  public:
+    using CreateCallback = std::function<std::unique_ptr<T>()>;
+    using DisposeAction = typename detail::CacheStack<T>::DisposeAction;
+
+    explicit ObjCache(CreateCallback createCallback, int capacity = 0)
+        : detail::CacheStack<T>("ObjCache", capacity), m_createCallback(std::move(createCallback)) {}
+    virtual ~ObjCache() = default;
+
+    // The top element, or the create callback's result (which is not stored).
+    std::unique_ptr<T> Get() {
+        if (auto value = this->Pop()) return value;
+        if (!m_createCallback) throw NullReferenceError("ObjCache.Get: no create callback");
+        return m_createCallback();
+    }
+
+  private:
+    CreateCallback m_createCallback;
+};
+
+// ObjCache with an awaitable create callback:
+//
+//   ObjAsyncCache<Panel> panels([]() -> Task<std::unique_ptr<Panel>> { co_return co_await LoadPanel(); });
+//   auto panel = co_await panels.Get();   // a stored one at once, else a new one when it is made
+//   panels.Put(std::move(panel));
+//
+// A stored element completes Get() at once. Otherwise the task completes with the callback's result; an
+// error of the callback (thrown, or a faulted task) or a missing callback faults it. A created element is
+// not stored. The cache may be destroyed while a create is in flight: Get() does not touch it afterwards.
+template <class T>
+class ObjAsyncCache : public detail::CacheStack<T> {
+  public:
+    using CreateCallback = std::function<Task<std::unique_ptr<T>>()>;
+    using DisposeAction = typename detail::CacheStack<T>::DisposeAction;
+
+    explicit ObjAsyncCache(CreateCallback createCallback, int capacity = 0)
+        : detail::CacheStack<T>("ObjAsyncCache", capacity), m_createCallback(std::move(createCallback)) {}
+    virtual ~ObjAsyncCache() = default;
+
+    Task<std::unique_ptr<T>> Get() {
+        if (auto value = this->Pop()) co_return value;
+        if (!m_createCallback) throw NullReferenceError("ObjAsyncCache.Get: no create callback");
+        co_return co_await m_createCallback();  // `this` is not used past this point
+    }
+
+  private:
     CreateCallback m_createCallback;
 };
 

@@ -15,12 +15,11 @@
 // Settings are values: a copy carries its own cache. Text forms are locale-free. Main thread only.
 #pragma once
 
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -292,39 +291,19 @@ void AppendPrefsText(std::string& out, const T& value) {
     }
 }
 
-// One stored element back: a text as it is; an enumeration by member name or number; a bool from
-// "True"/"False" (any case) or a number (non-zero is true); an integer exactly, else from a decimal number
-// rounded half to even when it fits; a float as such. What cannot be read gives the type's default.
+// One stored element back, by the text conversions: a text as it is; a bool from "True"/"False" (any case)
+// or a number (non-zero is true); an integer exactly, else from a decimal number rounded half to even (out
+// of range: an error log); a float as such; an enumeration by member name or number. What cannot be read
+// gives the type's default; stored text never raises.
 template <ArrPrefsElement T>
 T ParsePrefsElement(std::string_view part) {
-    if constexpr (std::same_as<T, std::string>) {
-        return std::string(part);
-    } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (std::is_enum_v<T>) {
         T value{};
-        return TryParseEnum(part, value) ? value : T{};
+        return TryParseEnum(part, value) ? value : T{};  // StrConv::ToEnum would raise
+    } else if constexpr (std::floating_point<T>) {
+        return StrConv::ToNumber<T>(part, T{});  // read as T itself, not narrowed from a double
     } else {
-        T exact{};
-        if constexpr (std::same_as<T, bool>) {
-            if (ParseBoolText(part, exact)) return exact;
-        } else if (ParseNumberText(part, exact)) {
-            return exact;
-        }
-        if constexpr (std::floating_point<T>) {
-            return T{};
-        } else {
-            double number = 0;
-            if (!ParseNumberText(part, number)) return T{};
-            if constexpr (std::same_as<T, bool>) {
-                return number != 0;
-            } else {
-                double rounded = std::nearbyint(number);  // the default rounding: half to even
-                // The bounds as doubles: the lowest is exact, the highest rounds up to 2^N, hence the <.
-                if (!(rounded >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-                      rounded < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
-                    return T{};
-                return static_cast<T>(rounded);
-            }
-        }
+        return StrConv::ParseAny<T>(part);
     }
 }
 
@@ -342,14 +321,8 @@ class ArrPrefs {
     std::vector<T> Get() {
         std::vector<T> out;
         const std::optional<std::string>& text = m_value.Value();
-        if (!text || text->empty()) return out;
-        std::string_view rest = *text;
-        while (true) {
-            size_t at = rest.find(kSeparator);
-            out.push_back(detail::ParsePrefsElement<T>(rest.substr(0, at)));
-            if (at == std::string_view::npos) break;
-            rest.remove_prefix(at + 1);
-        }
+        if (!text) return out;
+        StrConv::ToArr<T>(*text, StrConv::ArrSplitLv1, out, &detail::ParsePrefsElement<T>);
         return out;
     }
 
@@ -361,7 +334,7 @@ class ArrPrefs {
         }
         auto sb = SbPool::Get();
         for (size_t i = 0; i < value.size(); ++i) {
-            if (i > 0) *sb += kSeparator;
+            if (i > 0) *sb += StrConv::ChrArrSplitLv1;
             detail::AppendPrefsText<T>(*sb, value[i]);
         }
         m_value.SetValue(SbPool::PutAndToStr(std::move(sb)));
@@ -370,7 +343,6 @@ class ArrPrefs {
     void Delete() { m_value.Delete(); }
 
   private:
-    static constexpr char kSeparator = '|';
     Prefs<std::optional<std::string>> m_value;
 };
 

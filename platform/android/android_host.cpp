@@ -15,6 +15,10 @@ HostSlot& Slot() {
 }
 }  // namespace
 
+void AndroidActivity::CallVoidMethod(std::string_view method, const std::string&) {
+    throw AndroidHostError("java.lang.NoSuchMethodError: " + std::string(method));
+}
+
 std::shared_ptr<AndroidHost> AndroidHost::Current() {
     std::lock_guard lock(Slot().mutex);
     return Slot().host;

@@ -1,5 +1,7 @@
 // The narrow slice of the Android host that the resident code uses: the engine's player class and its
-// current activity, the activity's asset manager, and the asset manager's input streams and listings.
+// current activity, the activity's asset manager, the asset manager's input streams and listings, and
+// void calls with one text argument on the activity. Calls the other way, from the host to a named scene
+// object, arrive through SendHostMessage (host_messages.h).
 // On a device an adapter over the Java native interface implements it; tests use FakeAndroidHost.
 #pragma once
 
@@ -44,6 +46,9 @@ class AndroidActivity {
     virtual ~AndroidActivity() = default;
     // "getAssets"; null when the host has none.
     virtual std::shared_ptr<AndroidAssetManager> GetAssets() = 0;
+    // Calls the activity's method `method` of signature "(Ljava/lang/String;)V" with `argument`.
+    // AndroidHostError when the activity has no such method (the default) or the call throws.
+    virtual void CallVoidMethod(std::string_view method, const std::string& argument);
 };
 
 class AndroidHost {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/android/host_messages.h"
+
 namespace kavo::platform {
 
 class FakeAndroidHost::Stream final : public AndroidInputStream {
@@ -76,12 +78,24 @@ class FakeAndroidHost::Activity final : public AndroidActivity {
         return std::make_shared<AssetManager>(m_host);
     }
 
+    void CallVoidMethod(std::string_view method, const std::string& argument) override {
+        m_host->m_voidCalls.emplace_back(std::string(method), argument);
+        if (method != "setEngineSceneObjectName")
+            throw AndroidHostError("java.lang.NoSuchMethodError: " + std::string(method));
+        m_host->m_engineSceneObjectName = argument;
+    }
+
   private:
     std::shared_ptr<FakeAndroidHost> m_host;
 };
 
 void FakeAndroidHost::AddFile(const std::string& path, const std::string& bytes) {
     m_files[path] = bytes;
+}
+
+bool FakeAndroidHost::SendToEngineSceneObject(std::string_view method, const std::string& argument) {
+    if (m_engineSceneObjectName.empty()) return false;
+    return SendHostMessage(m_engineSceneObjectName, method, argument);
 }
 
 int FakeAndroidHost::ListCalls(const std::string& dir) const {

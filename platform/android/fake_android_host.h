@@ -1,10 +1,13 @@
 // An in-memory Android host for tests and headless runs: packaged files from a table, call counters,
-// short reads and injected failures.
+// short reads and injected failures, and the activity's side of the engine scene object: it remembers the
+// name given by "setEngineSceneObjectName" and sends messages to that object.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/android/android_host.h"
@@ -36,6 +39,15 @@ class FakeAndroidHost final : public AndroidHost, public std::enable_shared_from
     // Streams opened and not yet closed.
     int OpenStreams() const { return m_openCalls - m_closeCalls - m_failedOpens; }
 
+    // The activity's void calls with one text argument, in order ({method, argument}). The activity knows
+    // only "setEngineSceneObjectName"; any other method throws AndroidHostError (and is still recorded).
+    const std::vector<std::pair<std::string, std::string>>& VoidCalls() const { return m_voidCalls; }
+    // The name last given by "setEngineSceneObjectName"; empty before.
+    const std::string& EngineSceneObjectName() const { return m_engineSceneObjectName; }
+    // What the activity does with the user's answer: SendHostMessage to the named object (false when no
+    // name was given yet, or nothing took the message).
+    bool SendToEngineSceneObject(std::string_view method, const std::string& argument);
+
     bool HasPlayerClass() override { return hasPlayerClass; }
     std::shared_ptr<AndroidActivity> CurrentActivity() override;
 
@@ -46,6 +58,8 @@ class FakeAndroidHost final : public AndroidHost, public std::enable_shared_from
 
     std::map<std::string, std::string> m_files;
     std::map<std::string, int> m_listCalls;
+    std::vector<std::pair<std::string, std::string>> m_voidCalls;
+    std::string m_engineSceneObjectName;
     int m_openCalls = 0;
     int m_failedOpens = 0;
     int m_readCalls = 0;

@@ -3,8 +3,12 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
+#include "platform/core/type_registry.h"
 
 namespace kavo::platform::assets {
+
+// Documents name play modes by these members (a boot component's "PlayMode": "Host").
+KAVO_ENUM(EPlayMode, EditorSimulate, Offline, Host, Web);
 
 std::string_view PlayModeName(EPlayMode mode) {
     switch (mode) {

@@ -45,6 +45,8 @@ struct State {
     std::filesystem::path testDataPath;  // the temporary folder ResetForTests made, removed by the next reset
     int testFolders = 0;
     std::vector<std::string> openedUrls;
+    Application::StartHookToken nextHookToken = 0;
+    std::vector<Subscriber> startHooks;
 };
 
 State& S() {
@@ -172,6 +174,49 @@ void Application::OpenURL(std::string_view url) {
 std::vector<std::string> Application::OpenedURLs() {
     std::lock_guard lock(S().mutex);
     return S().openedUrls;
+}
+
+Application::StartHookToken Application::RegisterStartHook(std::function<void()> hook) {
+    if (!hook) throw ArgumentError("The start hook is empty.");
+    std::lock_guard lock(S().mutex);
+    auto token = ++S().nextHookToken;
+    S().startHooks.push_back({token, std::make_shared<std::function<void()>>(std::move(hook))});
+    return token;
+}
+
+bool Application::UnregisterStartHook(StartHookToken token) {
+    std::function<void()> dropped;  // destroyed outside the lock
+    std::lock_guard lock(S().mutex);
+    auto& hooks = S().startHooks;
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+        if (it->token == token) {
+            dropped = std::exchange(*it->callback, nullptr);  // a run holding a snapshot skips it
+            hooks.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Application::RunStartHooks() {
+    std::vector<Subscriber> snapshot;
+    {
+        std::lock_guard lock(S().mutex);
+        snapshot = S().startHooks;
+    }
+    for (const auto& entry : snapshot) {
+        std::shared_ptr<std::function<void()>> hook;
+        {
+            std::lock_guard lock(S().mutex);
+            hook = entry.callback;
+            if (!*hook) continue;  // removed by an earlier hook
+        }
+        try {
+            (*hook)();
+        } catch (...) {
+            Log::Error(DescribeCurrentException());
+        }
+    }
 }
 
 void Application::ResetForTests() {

@@ -1,5 +1,5 @@
 // Application state the engine exposes: play mode, quitting, frame rate, background running, the
-// persistent data folder and opening links.
+// persistent data folder, opening links, and the hooks run when the game starts.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavo::platform {
@@ -46,9 +47,36 @@ class Application {
     static void OpenURL(std::string_view url);
     static std::vector<std::string> OpenedURLs();
 
+    // ---- game start ----
+    // Work to do when the game starts: hooks run in registration order by RunStartHooks(), which whoever
+    // starts the game calls once its world exists (the runner does, after each fresh world; tests call it
+    // when they want what the hooks set up). The frame loop never runs them by itself. Register from a .cpp
+    // with a StartHook object at namespace scope. A hook that throws is logged and the rest still run.
+    using StartHookToken = uint64_t;  // never 0
+    static StartHookToken RegisterStartHook(std::function<void()> hook);
+    // False when the token is unknown (or already removed).
+    static bool UnregisterStartHook(StartHookToken token);
+    // Runs every registered hook once, in registration order. A hook registered while they run waits for
+    // the next call; one removed while they run is skipped.
+    static void RunStartHooks();
+
     // Back to the defaults: playing, not quitting, no subscribers, no links, and a fresh temporary data
-    // folder (the previous temporary one is removed).
+    // folder (the previous temporary one is removed). Start hooks stay registered.
     static void ResetForTests();
+};
+
+// Registers a start hook for the life of the program:
+//   static const kavo::platform::StartHook kHook(&AutoListPoolDriver::OnLoad);
+class StartHook {
+  public:
+    explicit StartHook(std::function<void()> hook)
+        : m_token(Application::RegisterStartHook(std::move(hook))) {}
+    StartHook(const StartHook&) = delete;
+    StartHook& operator=(const StartHook&) = delete;
+    Application::StartHookToken Token() const { return m_token; }
+
+  private:
+    Application::StartHookToken m_token;
 };
 
 }  // namespace kavo::platform

@@ -31,7 +31,7 @@ void PatchManager::SetPackages(std::shared_ptr<IPatchPackages> packages) {
 }
 
 IPatchPackages& PatchManager::Packages() {
-    if (!m_packages) m_packages = std::make_shared<AssetSystemPatchPackages>();
+    if (!m_packages) m_packages = std::make_shared<HotResMgrPatchPackages>();
     return *m_packages;
 }
 

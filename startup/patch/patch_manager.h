@@ -50,7 +50,7 @@ class PatchManager : public platform::gameframework::ISingleton {
     // The machine (null before Run), for inspection.
     platform::gameframework::StateMachine* Machine() const { return _machine.get(); }
 
-    // The packages the flow works on; AssetSystemPatchPackages unless set before Run.
+    // The packages the flow works on: the resource facade (HotResMgrPatchPackages) unless set before Run.
     void SetPackages(std::shared_ptr<IPatchPackages> packages);
     IPatchPackages& Packages();
     // Runs once, when the final FsmPatchDone is entered: where the game's launcher is created and run

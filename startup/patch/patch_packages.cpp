@@ -1,41 +1,34 @@
 #include "startup/patch/patch_packages.h"
 
-#include "platform/assets/asset_system.h"
-#include "platform/core/errors.h"
+#include "startup/hot_res_mgr.h"
 
 namespace kavo {
 
 using namespace platform::assets;
 
-namespace {
-std::shared_ptr<ResourcePackage> GetOrCreate(const std::string& name) {
-    auto package = AssetSystem::TryGetPackage(name);
-    return package ? package : AssetSystem::CreatePackage(name);
-}
-}  // namespace
-
-void AssetSystemPatchPackages::SetCurrentPackage(bool isRes) {
-    m_isRes = isRes;
-    m_current = GetOrCreate(isRes ? kMainPackage : kRawPackage);
-    AssetSystem::SetDefaultPackage(m_current);
+bool HotResMgrPatchPackages::IsRes() const {
+    return HotResMgr::Instance()->IsRes();
 }
 
-ResourcePackage& AssetSystemPatchPackages::Current() const {
-    if (!m_current) throw InvalidOperationError("No current package: call SetCurrentPackage first");
-    return *m_current;
+void HotResMgrPatchPackages::SetCurrentPackage(bool isRes) {
+    HotResMgr::Instance()->SetCurrentPackage(isRes);
 }
 
-std::shared_ptr<RequestPackageVersionOperation> AssetSystemPatchPackages::UpdatePackageVersionAsync() {
-    return Current().RequestPackageVersionAsync(true, 60);
+std::shared_ptr<ResourcePackage> HotResMgrPatchPackages::CurrentPackage() const {
+    return HotResMgr::Instance()->currentpackage;
 }
 
-std::shared_ptr<UpdatePackageManifestOperation> AssetSystemPatchPackages::UpdatePackageManifestAsync(
+std::shared_ptr<RequestPackageVersionOperation> HotResMgrPatchPackages::UpdatePackageVersionAsync() {
+    return HotResMgr::Instance()->UpdatePackageVersionAsync();
+}
+
+std::shared_ptr<UpdatePackageManifestOperation> HotResMgrPatchPackages::UpdatePackageManifestAsync(
     const std::string& version, bool save) {
-    return Current().UpdatePackageManifestAsync(version, save, 60);
+    return HotResMgr::Instance()->UpdatePackageManifestAsync(version, save);
 }
 
-std::shared_ptr<ClearUnusedCacheFilesOperation> AssetSystemPatchPackages::ClearUnusedCacheFilesAsync() {
-    return Current().ClearUnusedCacheFilesAsync();
+std::shared_ptr<ClearUnusedCacheFilesOperation> HotResMgrPatchPackages::ClearUnusedCacheFilesAsync() {
+    return HotResMgr::Instance()->ClearUnusedCacheFilesAsync();
 }
 
 }  // namespace kavo

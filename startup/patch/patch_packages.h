@@ -1,6 +1,6 @@
-// The part of the resource facade that the patch flow works through: which package the current pass
-// works on, and that package's version, manifest and cache operations. The resource facade implements it;
-// AssetSystemPatchPackages is the stand-alone form over the asset system.
+// The part of the resource facade that the patch flow works through: which package the current pass works
+// on, and that package's version, manifest and cache operations. HotResMgrPatchPackages forwards to
+// HotResMgr::Instance(); tests may script their own.
 #pragma once
 
 #include <memory>
@@ -29,25 +29,16 @@ class IPatchPackages {
     ClearUnusedCacheFilesAsync() = 0;
 };
 
-// "MainPackage" and "RawPackage" of the asset system, created when missing.
-class AssetSystemPatchPackages : public IPatchPackages {
+// HotResMgr::Instance(), looked up at every call; its package fields are filled in by the boot.
+class HotResMgrPatchPackages : public IPatchPackages {
   public:
-    static constexpr const char* kMainPackage = "MainPackage";
-    static constexpr const char* kRawPackage = "RawPackage";
-
-    bool IsRes() const override { return m_isRes; }
+    bool IsRes() const override;
     void SetCurrentPackage(bool isRes) override;
-    std::shared_ptr<platform::assets::ResourcePackage> CurrentPackage() const override { return m_current; }
+    std::shared_ptr<platform::assets::ResourcePackage> CurrentPackage() const override;
     std::shared_ptr<platform::assets::RequestPackageVersionOperation> UpdatePackageVersionAsync() override;
     std::shared_ptr<platform::assets::UpdatePackageManifestOperation> UpdatePackageManifestAsync(
         const std::string& version, bool save) override;
     std::shared_ptr<platform::assets::ClearUnusedCacheFilesOperation> ClearUnusedCacheFilesAsync() override;
-
-  private:
-    platform::assets::ResourcePackage& Current() const;
-
-    bool m_isRes = false;
-    std::shared_ptr<platform::assets::ResourcePackage> m_current;
 };
 
 }  // namespace kavo

@@ -12,6 +12,7 @@
 #include "foundation/auto_list_pool_driver.h"
 #include "foundation/type_extensions.h"
 #include "platform/core/errors.h"
+#include "platform/engine/application.h"
 #include "platform/scene/scene_graph.h"
 #include "support/kavo_test.h"
 
@@ -193,6 +194,27 @@ TEST_F(EngineExtensionsTest, LayersAndSafeDestroy) {
     EXPECT_FALSE(root->IsAlive());
     EXPECT_FALSE(b->IsAlive());
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 0u);
+}
+
+TEST_F(EngineExtensionsTest, TheGameStartHooksRecycleListsFromTheFirstFrame) {
+    Frames(1);
+    EXPECT_EQ(AutoListPoolDriver::Current(), nullptr);  // stepping a world runs no start hook
+
+    platform::Application::RunStartHooks();
+    ASSERT_NE(AutoListPoolDriver::Current(), nullptr);
+    std::vector<int>* list = nullptr;
+    size_t sizeAtEndOfFrame = 99;
+    world().Loop().Post(kavo::Phase::Update, [&] {
+        list = &AutoListPool::Get<int>();
+        list->push_back(5);
+    });
+    world().Loop().Post(kavo::Phase::EndOfFrame, [&] { sizeAtEndOfFrame = list->size(); });
+    Frames(1);
+    EXPECT_EQ(sizeAtEndOfFrame, 0u);
+    EXPECT_EQ(&AutoListPool::Get<int>(), list);  // the same list again next frame
+
+    platform::Application::RunStartHooks();  // a second run keeps the one driver
+    EXPECT_EQ(world().Scenes().KeepAcrossLoadsScene().RootCount(), 1);
 }
 
 TEST_F(EngineExtensionsTest, AutoListPoolDriverRecyclesEachFrameAcrossSceneLoads) {

@@ -9,6 +9,7 @@
 
 #include "fake_loader.h"
 #include "foundation/load_helper.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
@@ -28,6 +29,18 @@ struct Sprite : EngineObject {
 struct Texture : EngineObject {
     using EngineObject::EngineObject;
 };
+
+// A component of a template, with a reference into the template's own tree.
+class LoadedTurret : public platform::Behaviour {
+  public:
+    int ammo = 0;
+    platform::Handle<SceneObject> barrel;
+    KAVO_FIELDS(LoadedTurret, ammo, barrel)
+};
+KAVO_COMPONENT(LoadedTurret, platform::Behaviour);
+
+// Never registered: a template holding it cannot be copied.
+class UnregisteredPart : public platform::Behaviour {};
 
 class LoadTest : public test::KavoTest {
   protected:
@@ -264,6 +277,53 @@ TEST_F(LoadTest, InstancesRememberTheirTemplate) {
 
     // A template that is not a scene object gives no instance (and keeps no reference).
     EXPECT_EQ(KAVOLoadHelper::LoadAssetInstantiate("units", "hero"), nullptr);
+    EXPECT_EQ(LoadHelper::RecordCount(), 0);
+    ExpectNoHandleLostOrDoubled();
+}
+
+TEST_F(LoadTest, InstancesAreDeepCopiesWithComponentsAndInternalReferences) {
+    auto outside = SceneObject::Create("Outside");
+    auto prefab = SceneObject::Create("Turret");
+    auto barrel = SceneObject::Create("Barrel", prefab.get());
+    auto turret = prefab->AddComponent<LoadedTurret>();
+    turret->ammo = 12;
+    turret->barrel = barrel;
+    auto aimer = barrel->AddComponent<LoadedTurret>();
+    aimer->barrel = outside;  // outside the template: kept as it is
+    loader.Add("turret", prefab);
+
+    auto a = KAVOLoadHelper::LoadAssetInstantiate("units", "turret");
+    auto b = KAVOLoadHelper::LoadAssetAsyncInstantiate("units", "turret");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(b.IsCompletedSuccessfully());
+    for (const auto& copy : {a, b.Result()}) {
+        auto copied = copy->GetComponent<LoadedTurret>();
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, turret);
+        EXPECT_EQ(copied->ammo, 12);
+        ASSERT_EQ(copy->ChildCount(), 1);
+        EXPECT_EQ(copied->barrel.Get(), copy->GetChild(0));  // into this copy, not the template
+        auto copiedAimer = copy->GetChild(0)->GetComponent<LoadedTurret>();
+        ASSERT_NE(copiedAimer, nullptr);
+        EXPECT_EQ(copiedAimer->barrel.Get(), outside);
+    }
+    EXPECT_NE(a->GetChild(0), b.Result()->GetChild(0));
+    EXPECT_EQ(turret->barrel.Get(), barrel);  // the template is untouched
+
+    KAVOLoadHelper::ReleaseInstantiate(a);
+    KAVOLoadHelper::ReleaseInstantiate(b.Result());
+    ExpectNoHandleLostOrDoubled();
+}
+
+TEST_F(LoadTest, ARefusedCopyGivesTheLoadsReferenceBack) {
+    auto prefab = SceneObject::Create("Broken");
+    prefab->AddComponent<UnregisteredPart>();
+    loader.Add("broken", prefab);
+    EXPECT_THROW(KAVOLoadHelper::LoadAssetInstantiate("units", "broken"), InvalidOperationError);
+    auto task = KAVOLoadHelper::LoadAssetAsyncInstantiate("units", "broken");
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_THROW(std::rethrow_exception(task.Exception()), InvalidOperationError);
+    EXPECT_EQ(KAVOLoadHelper::InstanceCount(), 0);
     EXPECT_EQ(LoadHelper::RecordCount(), 0);
     ExpectNoHandleLostOrDoubled();
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/async/awaitables.h"
+#include "support/kavo_test.h"
+
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -25,6 +28,7 @@ concept PutAcceptsLvalue = requires(Cache& cache, Handle& handle) {
 
 static_assert(!ReleaseAcceptsLvalue<ObjectPool<Item>, std::unique_ptr<Item>>);
 static_assert(!PutAcceptsLvalue<ObjCache<Item>, std::unique_ptr<Item>>);
+static_assert(!PutAcceptsLvalue<ObjAsyncCache<Item>, std::unique_ptr<Item>>);
 static_assert(!std::is_copy_constructible_v<LinkedListPool<int>::Handle>);
 
 TEST(ObjectPoolTest, CountsAndCallbackOrder) {
@@ -150,6 +154,135 @@ TEST(SimplePoolTest, CreatesWithTheParameterlessConstructor) {
     EXPECT_EQ(again.get(), raw);
     EXPECT_EQ(again->value, 3);  // a cache does not reset its elements
     EXPECT_NE(pool.Get(), nullptr);
+}
+
+// ---- ObjAsyncCache: creates that finish on a later frame need the frame loop ----
+
+class ObjAsyncCacheTest : public test::KavoTest {};
+
+// A create callback that finishes one frame later and counts its calls.
+ObjAsyncCache<Item>::CreateCallback LaterFrameCreate(int& created, int value = 0) {
+    return [&created, value]() -> Task<std::unique_ptr<Item>> {
+        ++created;
+        co_await NextFrame();
+        co_return std::make_unique<Item>(Item{value});
+    };
+}
+
+TEST_F(ObjAsyncCacheTest, CreatesOnALaterFrameAndHandsOutStoredElementsAtOnce) {
+    int created = 0;
+    ObjAsyncCache<Item> cache(LaterFrameCreate(created, 7), 2);
+
+    auto first = cache.Get();
+    EXPECT_EQ(created, 1);
+    EXPECT_FALSE(first.IsCompleted());
+    Frames(1);
+    ASSERT_TRUE(first.IsCompletedSuccessfully());
+    auto item = std::move(first).Result();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, 7);
+
+    // The created element was not stored: it comes back only once put.
+    auto* raw = item.get();
+    cache.Put(std::move(item));
+    auto again = cache.Get();
+    ASSERT_TRUE(again.IsCompletedSuccessfully());
+    EXPECT_EQ(again.Result().get(), raw);
+    EXPECT_EQ(created, 1);
+
+    auto made = cache.Get();
+    EXPECT_EQ(created, 2);
+    Frames(1);
+    ASSERT_TRUE(made.IsCompletedSuccessfully());
+    EXPECT_NE(made.Result().get(), raw);
+}
+
+TEST_F(ObjAsyncCacheTest, AwaitingGetInsideACoroutine) {
+    int created = 0;
+    ObjAsyncCache<Item> cache(LaterFrameCreate(created, 3));
+    auto user = [](ObjAsyncCache<Item>& c) -> Task<int> {
+        auto a = co_await c.Get();
+        int value = a->value;
+        c.Put(std::move(a));
+        auto b = co_await c.Get();  // the stored one, without waiting
+        co_return value + b->value;
+    }(cache);
+    Frames(1);
+    ASSERT_TRUE(user.IsCompletedSuccessfully());
+    EXPECT_EQ(user.Result(), 6);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(ObjAsyncCacheTest, ACreateThatFailsFaultsTheTaskWithItsError) {
+    struct Case {
+        const char* name;
+        ObjAsyncCache<Item>::CreateCallback create;
+    };
+    const Case cases[] = {
+        {"throws before it returns a task",
+         []() -> Task<std::unique_ptr<Item>> { throw std::runtime_error("no memory"); }},
+        {"faults at once",
+         []() -> Task<std::unique_ptr<Item>> {
+             throw std::runtime_error("no memory");
+             co_return nullptr;
+         }},
+        {"faults on a later frame",
+         []() -> Task<std::unique_ptr<Item>> {
+             co_await NextFrame();
+             throw std::runtime_error("no memory");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjAsyncCache<Item> cache(c.create);
+        Task<std::unique_ptr<Item>> task;
+        ASSERT_NO_THROW(task = cache.Get());
+        Frames(1);
+        ASSERT_TRUE(task.IsFaulted());
+        try {
+            std::rethrow_exception(task.Exception());
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "no memory");
+        }
+        // The cache still works for stored elements.
+        cache.Put(std::make_unique<Item>(Item{1}));
+        EXPECT_EQ(cache.Get().Result()->value, 1);
+    }
+
+    ObjAsyncCache<Item> noCallback(nullptr);
+    auto task = noCallback.Get();
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_THROW(std::rethrow_exception(task.Exception()), NullReferenceError);
+}
+
+TEST_F(ObjAsyncCacheTest, ACreateOutlivesItsCache) {
+    int created = 0;
+    Task<std::unique_ptr<Item>> task;
+    {
+        ObjAsyncCache<Item> cache(LaterFrameCreate(created, 4));
+        task = cache.Get();
+    }
+    Frames(1);
+    ASSERT_TRUE(task.IsCompletedSuccessfully());
+    EXPECT_EQ(task.Result()->value, 4);
+}
+
+TEST_F(ObjAsyncCacheTest, PutAndClearAsForObjCache) {
+    Disposable::disposed.clear();
+    ObjAsyncCache<Disposable> cache(
+        []() -> Task<std::unique_ptr<Disposable>> { co_return std::make_unique<Disposable>(); });
+    EXPECT_THROW(cache.Put(nullptr), ArgumentError);
+    for (int id : {1, 2})
+        cache.Put(std::make_unique<Disposable>(Disposable{id}));
+    cache.Clear(true);
+    EXPECT_EQ(Disposable::disposed, (std::vector<int>{2, 1}));
+
+    for (int id : {3, 4})
+        cache.Put(std::make_unique<Disposable>(Disposable{id}));
+    std::vector<int> seen;
+    cache.Clear([&](std::unique_ptr<Disposable> d) { seen.push_back(d->id); });
+    EXPECT_EQ(seen, (std::vector<int>{4, 3}));
+    EXPECT_EQ(cache.Get().Result()->id, 0);  // empty again: a new one
 }
 
 }  // namespace

@@ -220,6 +220,9 @@ TEST_F(PrefsTest, ArrPrefsReadsHandWrittenTexts) {
     EXPECT_EQ(ArrPrefs<int>("I").Get(), (std::vector<int>{1, 0, 3}));
     store().SetString("I", "2.5|3.5|1e3| 7 |x|3000000000");
     EXPECT_EQ(ArrPrefs<int>("I").Get(), (std::vector<int>{2, 4, 1000, 7, 0, 0}));
+    // Only the number out of range is worth a log; text that is no number reads as 0 silently.
+    ASSERT_EQ(log().Count(platform::LogLevel::Error), 1u);
+    EXPECT_EQ(log().Texts(platform::LogLevel::Error)[0].rfind("Error:", 0), 0u);
     store().SetString("B", "true|FALSE|0|2|x");
     EXPECT_EQ(ArrPrefs<bool>("B").Get(), (std::vector<bool>{true, false, false, true, false}));
     store().SetString("E", "Mid|2|Nope");

@@ -89,5 +89,63 @@ TEST_F(ApplicationTest, StateAndResetForTests) {
     EXPECT_THROW(Application::SetPersistentDataPath(""), ArgumentError);
 }
 
+// Start hooks registered by a test, removed again when it ends.
+class TestStartHooks {
+  public:
+    ~TestStartHooks() {
+        for (auto token : m_tokens)
+            Application::UnregisterStartHook(token);
+    }
+    Application::StartHookToken Add(std::function<void()> hook) {
+        m_tokens.push_back(Application::RegisterStartHook(std::move(hook)));
+        return m_tokens.back();
+    }
+
+  private:
+    std::vector<Application::StartHookToken> m_tokens;
+};
+
+TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
+    std::vector<std::string> ran;
+    TestStartHooks hooks;
+    hooks.Add([&] { ran.push_back("a"); });
+    hooks.Add([&] {
+        ran.push_back("b");
+        throw InvalidOperationError("b failed");
+    });
+    Application::StartHookToken cToken = hooks.Add([&] { ran.push_back("c"); });
+    Frames(2);
+    EXPECT_TRUE(ran.empty());  // the frame loop never runs them
+
+    Application::RunStartHooks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(log().Contains(LogLevel::Error, DescribeException(InvalidOperationError("b failed"))));
+
+    ran.clear();
+    EXPECT_TRUE(Application::UnregisterStartHook(cToken));
+    EXPECT_FALSE(Application::UnregisterStartHook(cToken));
+    Application::ResetForTests();  // keeps the hooks
+    Application::RunStartHooks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
+    EXPECT_THROW(Application::RegisterStartHook(nullptr), ArgumentError);
+}
+
+TEST_F(ApplicationTest, StartHooksChangedWhileTheyRun) {
+    std::vector<std::string> ran;
+    TestStartHooks hooks;
+    Application::StartHookToken second = 0;
+    hooks.Add([&] {
+        ran.push_back("first");
+        Application::UnregisterStartHook(second);
+        hooks.Add([&] { ran.push_back("added"); });
+    });
+    second = hooks.Add([&] { ran.push_back("second"); });
+    Application::RunStartHooks();
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});  // removed: skipped; added: next time
+    ran.clear();
+    Application::RunStartHooks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "added"}));
+}
+
 }  // namespace
 }  // namespace kavo::platform

@@ -20,6 +20,7 @@
 #include "platform/core/errors.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/gameframework/singleton_driver.h"
+#include "startup/hot_res_mgr.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_manager.h"
@@ -62,7 +63,7 @@ class ManualClear final : public ClearUnusedCacheFilesOperation {
 };
 
 // The asset system's packages, with a cache clearing that the test completes by hand.
-class ScriptedClearPackages final : public AssetSystemPatchPackages {
+class ScriptedClearPackages final : public HotResMgrPatchPackages {
   public:
     std::shared_ptr<ClearUnusedCacheFilesOperation> ClearUnusedCacheFilesAsync() override {
         auto op = std::make_shared<ManualClear>();
@@ -138,6 +139,10 @@ class PatchFlowTest : public test::KavoTest {
         AssetSystem::Initialize();
         fetcher = std::make_shared<HttpRemoteFetcher>();
         AssetSystem::SetRemoteFetcher(fetcher);
+        // What the boot does: the resource facade gets both packages.
+        auto hot = HotResMgr::Instance();
+        hot->package = GetOrCreatePackage("MainPackage");
+        hot->rawpackage = GetOrCreatePackage("RawPackage");
         EventBus::Initialize();
         SingletonDriver::Initialize();
         Record();
@@ -146,6 +151,11 @@ class PatchFlowTest : public test::KavoTest {
         manager->SetOnStateEntered([this](std::string_view state) { states.emplace_back(state); });
         manager->SetOnPatchDone([this] { ++doneCount; });
         manager->Run(mode);
+    }
+
+    static std::shared_ptr<ResourcePackage> GetOrCreatePackage(const std::string& name) {
+        auto package = AssetSystem::TryGetPackage(name);
+        return package ? package : AssetSystem::CreatePackage(name);
     }
 
     void StopApp() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/format.h"
+#include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/world.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         }
     }
     auto& world = kavo::platform::World::Current();
+    kavo::platform::Application::RunStartHooks();  // the game starts with this world
     int updates = 0;
     for (int i = 0; i < frames; ++i) {
         world.Loop().Post(kavo::Phase::Update, [&] { ++updates; });

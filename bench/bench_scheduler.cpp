@@ -1,0 +1,111 @@
+// The scheduler's per-frame cost and its posted-task throughput, each next to a bare loop doing the same
+// number of calls.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "foundation/scheduler_mgr.h"
+#include "foundation/singleton_mgr.h"
+#include "platform/engine/world.h"
+
+namespace {
+
+using kavo::SchedulerMgr;
+
+constexpr int kDelays = 10000;
+constexpr int kLoops = 1000;
+constexpr int kDrainEvery = 1024;
+
+SchedulerMgr& Scheduler() {
+    static SchedulerMgr* const scheduler = [] {
+        kavo::SingletonMgr::Initialize();
+        auto inst = SchedulerMgr::Inst();
+        kavo::platform::World::Current().Step(1.0 / 60);  // a frame, so that the clock has deltas
+        return inst.get();
+    }();
+    return *scheduler;
+}
+
+// One pump with 10,000 delays still pending (half real-time, half scaled: both lists are walked) and
+// 1,000 interval loops that all fall due every frame.
+void BM_SchedulerFrame(benchmark::State& state) {
+    SchedulerMgr& scheduler = Scheduler();
+    int calls = 0;
+    for (int i = 0; i < kDelays / 2; ++i) {
+        SchedulerMgr::Delay([&calls] { ++calls; }, 1e9f);
+        SchedulerMgr::DelayWithScale([&calls] { ++calls; }, 1e9f);
+    }
+    for (int i = 0; i < kLoops; ++i)
+        SchedulerMgr::Loop([&calls] { ++calls; }, 0.0f);
+    for (auto _ : state) {
+        scheduler.Update();
+        benchmark::DoNotOptimize(calls);
+    }
+    state.SetItemsProcessed(state.iterations() * (kDelays + kLoops));
+    kavo::SchedulerMgr::ResetForTests();
+}
+BENCHMARK(BM_SchedulerFrame);
+
+// A bare loop over as many callbacks as the frame above has queued items.
+void BM_SchedulerFrame_Baseline(benchmark::State& state) {
+    int calls = 0;
+    std::vector<std::function<void()>> callbacks;
+    for (int i = 0; i < kDelays + kLoops; ++i)
+        callbacks.emplace_back([&calls] { ++calls; });
+    for (auto _ : state) {
+        for (auto& callback : callbacks)
+            callback();
+        benchmark::DoNotOptimize(calls);
+    }
+    state.SetItemsProcessed(state.iterations() * (kDelays + kLoops));
+}
+BENCHMARK(BM_SchedulerFrame_Baseline);
+
+// Four threads post; the first also pumps every kDrainEvery posts of its own, so the queue stays short.
+void BM_PostTask4Threads(benchmark::State& state) {
+    SchedulerMgr& scheduler = Scheduler();
+    static std::atomic<long> ran{0};
+    const SchedulerMgr::Action task = [] { ran.fetch_add(1, std::memory_order_relaxed); };
+    int posted = 0;
+    for (auto _ : state) {
+        SchedulerMgr::PostTask(task);
+        if (state.thread_index() == 0 && ++posted % kDrainEvery == 0) scheduler.Update();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostTask4Threads)->Threads(4)->UseRealTime();
+
+// The same with a mutex-guarded vector that the first thread swaps out and runs.
+void BM_PostTask4Threads_Baseline(benchmark::State& state) {
+    static std::mutex lock;
+    static std::vector<SchedulerMgr::Action> queue;
+    static std::atomic<long> ran{0};
+    const SchedulerMgr::Action task = [] { ran.fetch_add(1, std::memory_order_relaxed); };
+    std::vector<SchedulerMgr::Action> running;
+    int posted = 0;
+    for (auto _ : state) {
+        {
+            std::lock_guard guard(lock);
+            queue.push_back(task);
+        }
+        if (state.thread_index() == 0 && ++posted % kDrainEvery == 0) {
+            {
+                std::lock_guard guard(lock);
+                running.insert(running.end(), std::make_move_iterator(queue.begin()),
+                               std::make_move_iterator(queue.end()));
+                queue.clear();
+            }
+            for (auto& action : running)
+                action();
+            running.clear();
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostTask4Threads_Baseline)->Threads(4)->UseRealTime();
+
+}  // namespace
