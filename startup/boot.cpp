@@ -13,7 +13,6 @@
 #include "platform/gameframework/singleton_driver.h"
 #include "startup/global_mgr.h"
 #include "startup/hot_res_mgr.h"
-#include "startup/hot_res_patch_packages.h"
 #include "startup/patch/patch_manager.h"
 #include "startup/pre_localize_text_manager.h"
 
@@ -64,9 +63,6 @@ void Boot::DoStart() {
     Log::Info("初始化资源系统");
     PatchManager& manager = SingletonDriver::CreateSingleton<PatchManager>(0);
     Log::Info("创建补丁管理器");
-    // The flow works through the resource facade, whose current pass the patch window reads. A manager
-    // already running (a second boot) keeps its packages; Run then only warns.
-    if (!manager.IsRun()) manager.SetPackages(std::make_shared<HotResMgrPatchPackages>());
     manager.Run(PlayMode);
     Log::Info("开始补丁更新流程");
 }
