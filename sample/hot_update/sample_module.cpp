@@ -8,17 +8,11 @@
 #include <string>
 #include <utility>
 
-#if __has_include("foundation/count_down_mgr.h")
 #include "foundation/count_down_mgr.h"
-#define KAVO_SAMPLE_HAS_COUNTDOWN 1
-#endif
 #include "foundation/kavo_load_helper.h"
 #include "foundation/mgr_center.h"
 #include "foundation/mgr_singleton.h"
-#if __has_include("foundation/scheduler_mgr.h")
 #include "foundation/scheduler_mgr.h"
-#define KAVO_SAMPLE_HAS_SCHEDULER 1
-#endif
 #include "platform/assets/asset.h"
 #include "platform/core/format.h"
 #include "platform/document/serialized_fields.h"
@@ -82,9 +76,7 @@ class SampleGameMgr : public MgrSingleton<SampleGameMgr>, public IManagerUpdate 
 
 Task<void> RegisterManagers() {
     auto center = MgrCenter::Inst();
-#ifdef KAVO_SAMPLE_HAS_COUNTDOWN
     co_await center->Register(CountDownMgr::Inst());
-#endif
     co_await center->Register(SampleGameMgr::Inst());
     SampleGameMgr::Inst()->SetEnabled(true);
 }
@@ -114,9 +106,7 @@ KAVO_COMPONENT(kavo::sample::SampleRoot, kavo::platform::Behaviour);
 KAVO_MODULE_ENTRY(host) {
     using namespace kavo;
     sample::SampleAssets::Install();
-#ifdef KAVO_SAMPLE_HAS_SCHEDULER
     SchedulerMgr::Inst();
-#endif
     sample::RegisterManagers().Forget();
     platform::Log::Info(Format("sample module: started in host {0}", host.host_version));
     return KAVO_MODULE_OK;
