@@ -76,6 +76,10 @@ class SampleGameMgr : public MgrSingleton<SampleGameMgr>, public IManagerUpdate 
 
 Task<void> RegisterManagers() {
     auto center = MgrCenter::Inst();
+    if (!center) {
+        Log::Error("sample module: the manager centre is not available");
+        co_return;
+    }
     co_await center->Register(CountDownMgr::Inst());
     co_await center->Register(SampleGameMgr::Inst());
     SampleGameMgr::Inst()->SetEnabled(true);
