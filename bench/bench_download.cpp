@@ -3,7 +3,6 @@
 // BM_DownloadPass_Baseline runs `curl --parallel --parallel-max 10` over the same files as a child
 // process. Both are wall time; the ratio is what counts.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/crypto.h"
 #include "platform/net/http_client.h"
 #include "platform/net/verified_downloader.h"
 #include "tools/devserver/dev_server.h"
@@ -39,16 +39,7 @@ constexpr std::size_t kLargeBytes = 8 * 1024 * 1024;
 constexpr int kAtOnce = 10;
 
 std::string Sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0F]);
-    }
-    return hex;
+    return kavo::platform::assets::Sha256Hex(kavo::platform::assets::AsBytes(bytes));
 }
 
 // The served folder, the server, the downloader's items and curl's config, made once per process.

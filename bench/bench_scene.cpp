@@ -17,7 +17,7 @@ using kavo::platform::SceneObject;
 using kavo::platform::World;
 
 class Counter : public kavo::platform::Behaviour {
-public:
+  public:
     void Update() override { ++count; }
     long count = 0;
 };

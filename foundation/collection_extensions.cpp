@@ -3,8 +3,8 @@
 #include <mutex>
 #include <random>
 
-#include "platform/core/id_source.h"
 #include "foundation/logger.h"
+#include "platform/core/id_source.h"
 
 namespace kavo {
 

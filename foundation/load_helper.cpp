@@ -12,7 +12,9 @@ namespace kavo {
 
 namespace {
 
-void LogError(std::string_view text) { Logger::LogError(text); }
+void LogError(std::string_view text) {
+    Logger::LogError(text);
+}
 
 struct StringHash {
     using is_transparent = void;

@@ -8,13 +8,8 @@ using platform::LogLevel;
 
 namespace {
 
-std::string MessageText(const FormatArg& message) {
-    if (message.GetKind() == FormatArg::Kind::Null) return "Null";
-    return message.ToText();
-}
-
 void Write(LogLevel level, const FormatArg& message, const platform::EngineObject* context = nullptr) {
-    platform::Log::Write(level, MessageText(message), context);
+    platform::Log::Write(level, Logger::MessageText(message), context);
 }
 
 void WriteFormat(LogLevel level, std::string_view format, std::span<const FormatArg> args,
@@ -70,6 +65,11 @@ void Logger::LogErrorContextFormat(const EngineObject* context, std::string_view
 
 void Logger::LogError(const EngineObject* /*obj*/, const FormatArg& message) {
     Write(LogLevel::Error, message);
+}
+
+std::string Logger::MessageText(const FormatArg& message) {
+    if (message.GetKind() == FormatArg::Kind::Null) return "Null";
+    return message.ToText();
 }
 
 }  // namespace kavo

@@ -76,6 +76,8 @@ class Logger {
     // The text a format form logs: the composed text, or the format itself when it has no arguments or
     // does not fit them.
     static std::string Compose(std::string_view format, std::span<const FormatArg> args);
+    // The text a message form logs: the message as it stands, "Null" for a null one.
+    static std::string MessageText(const FormatArg& message);
 };
 
 }  // namespace kavo

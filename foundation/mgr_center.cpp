@@ -177,7 +177,7 @@ void MgrCenter::MgrCore::Walk(std::vector<Entry<I>>& list, Call call) {
 
 void MgrCenter::MgrCore::Update() {
     Walk(m_MgrUpdateList, [](IManagerUpdate& m) { m.ManagerUpdate(); });
-    if (!m_disposed) CheckDisposed();
+    CheckDisposed();
 }
 
 void MgrCenter::MgrCore::LateUpdate() {
@@ -216,7 +216,6 @@ void MgrCenter::MgrCore::CheckDisposed() {
 }
 
 void MgrCenter::MgrCore::Dispose() {
-    m_disposed = true;
     Logger::Log("<color=navy>MgrCenter: 关闭MgrCenter</color>");
     std::vector<std::shared_ptr<IManager>> managers;
     managers.reserve(m_MgrList.size());

@@ -108,7 +108,6 @@ class MgrCenter::MgrCore : public std::enable_shared_from_this<MgrCore> {
     static constexpr uint64_t kNeverChecked = ~uint64_t{0};
     uint64_t m_checkedDisposals = kNeverChecked;
     int m_withoutFlags = 0;
-    bool m_disposed = false;
 };
 
 }  // namespace kavo

@@ -1,7 +1,7 @@
 #include "foundation/name_utility.h"
 
-#include "platform/core/format.h"
 #include "foundation/logger.h"
+#include "platform/core/format.h"
 
 namespace kavo {
 

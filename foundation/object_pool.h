@@ -8,9 +8,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "foundation/disposer.h"
 #include "foundation/shared_static.h"
 #include "platform/async/task.h"
 #include "platform/core/errors.h"
@@ -98,12 +100,22 @@ class CacheStack {
     // Destroys every stored element; with `disposeItem`, first disposes each from the top.
     void Clear(bool disposeItem = false) {
         if (disposeItem) {
-            if constexpr (requires(T & item) { item.Dispose(); }) {
-                for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it)
-                    (*it)->Dispose();
-            }
+            for (auto it = m_pool.rbegin(); it != m_pool.rend(); ++it)
+                DisposeOne(**it);
         }
         m_pool.clear();
+    }
+
+    // An element is disposed through IDisposer when its run-time class has it, else through its own
+    // Dispose() when the element type declares one.
+    static void DisposeOne(T& item) {
+        if constexpr (std::is_polymorphic_v<T>) {
+            if (auto* disposer = dynamic_cast<IDisposer*>(&item)) {
+                disposer->Dispose();
+                return;
+            }
+        }
+        if constexpr (requires { item.Dispose(); }) item.Dispose();
     }
 
     // Pops every stored element, from the top, and hands it to `disposeAction` when one is given.
@@ -162,7 +174,8 @@ class ObjCache : public detail::CacheStack<T> {
 //
 // A stored element completes Get() at once. Otherwise the task completes with the callback's result; an
 // error of the callback (thrown, or a faulted task) or a missing callback faults it. A created element is
-// not stored. The cache may be destroyed while a create is in flight: Get() does not touch it afterwards.
+// not stored. The cache may be destroyed while a create is in flight: Get() keeps its own copy of the
+// callback and does not touch the cache afterwards.
 template <class T>
 class ObjAsyncCache : public detail::CacheStack<T> {
   public:
@@ -176,7 +189,10 @@ class ObjAsyncCache : public detail::CacheStack<T> {
     Task<std::unique_ptr<T>> Get() {
         if (auto value = this->Pop()) co_return value;
         if (!m_createCallback) throw NullReferenceError("ObjAsyncCache.Get: no create callback");
-        co_return co_await m_createCallback();  // `this` is not used past this point
+        // A copy in this frame: a coroutine lambda reads its captures through the callback object, which
+        // must outlive the create even if the cache does not.
+        CreateCallback create = m_createCallback;
+        co_return co_await create();
     }
 
   private:

@@ -6,9 +6,9 @@
 #include <span>
 #include <unordered_map>
 
+#include "foundation/logger.h"
 #include "platform/android/android_host.h"
 #include "platform/core/format.h"
-#include "foundation/logger.h"
 
 namespace kavo {
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/core/errors.h"
-
 namespace kavo {
 
 std::shared_ptr<ParamVo> ParamVo::Get(Object data) {
@@ -13,7 +11,7 @@ std::shared_ptr<ParamVo> ParamVo::Get(Object data) {
 }
 
 void ParamVo::Put(std::shared_ptr<ParamVo>&& value) {
-    if (!value) throw ArgumentError("ParamVo.Put: value is null");
+    if (!value) return;
     std::shared_ptr<ParamVo> taken = std::move(value);
     if (taken.use_count() > 1) {
         // Someone kept a copy past the open: pooling it would hand one holder to two users.

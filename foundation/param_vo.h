@@ -17,8 +17,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/str_conv.h"
 #include "foundation/ref_pool.h"
+#include "foundation/str_conv.h"
 #include "platform/core/object.h"
 
 namespace kavo {
@@ -38,9 +38,9 @@ class ParamVo final : public IRefPool {
 
     // A holder from the pool (a new one when none is free) carrying `data`.
     static std::shared_ptr<ParamVo> Get(Object data = Object());
-    // Clears the holder and gives it back; `value` is left empty. ArgumentError for an empty pointer. A
-    // holder that is still shared with someone else is cleared but not pooled, so that it is never handed
-    // out again while that copy exists.
+    // Clears the holder and gives it back; `value` is left empty, so a repeated Put finds nothing to put.
+    // An empty pointer is ignored. A holder that is still shared with someone else is cleared but not
+    // pooled, so that it is never handed out again while that copy exists.
     static void Put(std::shared_ptr<ParamVo>&& value);
 
     // The element at `index` read as exactly T (see ReadElement) into *outResult; on any failure

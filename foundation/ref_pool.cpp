@@ -1,11 +1,10 @@
 #include "foundation/ref_pool.h"
 
-
 #include <cstdlib>
 #include <utility>
 
-#include "platform/core/errors.h"
 #include "foundation/logger.h"
+#include "platform/core/errors.h"
 
 namespace kavo {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/core/format.h"
 #include "foundation/logger.h"
+#include "platform/core/format.h"
 
 namespace kavo {
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/object.h"
 
 namespace kavo {
 
@@ -200,6 +201,13 @@ std::string StrUtil::Concat(std::span<const std::string> param) {
 
 std::string StrUtil::Concat(std::initializer_list<std::string_view> param) {
     return Join(param);
+}
+
+std::string StrUtil::Concat(std::span<const Object> param) {
+    std::string result;
+    for (const Object& part : param)
+        if (!part.IsNull()) result += part.ToText();
+    return result;
 }
 
 std::string StrUtil::FormatName(std::string_view name) {

@@ -17,6 +17,8 @@
 
 namespace kavo {
 
+class Object;
+
 // One piece of a parsed template: literal text (KeyIndex 0) or a placeholder's key and index (1-255).
 struct StrChunk {
     std::string TextOrKey;
@@ -45,6 +47,8 @@ class StrUtil {
     static std::string Concat(std::string_view str1, std::string_view str2, std::string_view str3);
     static std::string Concat(std::span<const std::string> param);
     static std::string Concat(std::initializer_list<std::string_view> param);
+    // Each value's text form (Object::ToText); a null value adds nothing.
+    static std::string Concat(std::span<const Object> param);
 
     // "my_name" -> "MyName": underscores are dropped, and a letter a-z at the start or right after
     // underscores becomes upper case.

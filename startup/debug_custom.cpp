@@ -2,33 +2,26 @@
 
 #include <string>
 
+#include "foundation/logger.h"
+
 namespace kavo {
 
 using platform::LogLevel;
 
-namespace {
-
-std::string MessageText(const FormatArg& message) {
-    if (message.GetKind() == FormatArg::Kind::Null) return "Null";
-    return message.ToText();
-}
-
-}  // namespace
-
 void DebugCustom::Log(const FormatArg& message) {
-    platform::Log::Write(LogLevel::Info, MessageText(message));
+    platform::Log::Write(LogLevel::Info, Logger::MessageText(message));
 }
 
 void DebugCustom::LogError(const FormatArg& message) {
-    platform::Log::Write(LogLevel::Error, MessageText(message));
+    platform::Log::Write(LogLevel::Error, Logger::MessageText(message));
 }
 
 void DebugCustom::LogWarning(const FormatArg& message) {
-    platform::Log::Write(LogLevel::Warning, MessageText(message));
+    platform::Log::Write(LogLevel::Warning, Logger::MessageText(message));
 }
 
 void DebugCustom::LogWarning(const FormatArg& message, const EngineObject* context) {
-    platform::Log::Write(LogLevel::Warning, MessageText(message), context);
+    platform::Log::Write(LogLevel::Warning, Logger::MessageText(message), context);
 }
 
 void DebugCustom::LogFormat(std::string_view format, Args args) {

@@ -112,7 +112,8 @@ std::shared_ptr<ResourcePackage> AssetSystem::GetDefaultPackage() {
 std::shared_ptr<ResourceDownloaderOperation> AssetSystem::CreateResourceDownloader(int downloadingMaxNumber,
                                                                                    int failedTryAgain,
                                                                                    int timeoutSeconds) {
-    return GetDefaultPackage()->CreateResourceDownloader(downloadingMaxNumber, failedTryAgain, timeoutSeconds);
+    return GetDefaultPackage()->CreateResourceDownloader(downloadingMaxNumber, failedTryAgain,
+                                                         timeoutSeconds);
 }
 
 void AssetSystem::SetBuildinRoot(std::filesystem::path root) {

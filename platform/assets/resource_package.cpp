@@ -843,11 +843,10 @@ std::vector<ManifestFile> ResourcePackage::GetFilesToDownload() {
     return m_state->FilesToDownload();
 }
 
-std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDownloader(int downloadingMaxNumber,
-                                                                                       int failedTryAgain,
-                                                                                       int timeoutSeconds) {
-    return std::make_shared<ResourceDownloaderOperation>(m_state, m_state->FilesToDownload(),
-                                                         downloadingMaxNumber, failedTryAgain, timeoutSeconds);
+std::shared_ptr<ResourceDownloaderOperation> ResourcePackage::CreateResourceDownloader(
+    int downloadingMaxNumber, int failedTryAgain, int timeoutSeconds) {
+    return std::make_shared<ResourceDownloaderOperation>(
+        m_state, m_state->FilesToDownload(), downloadingMaxNumber, failedTryAgain, timeoutSeconds);
 }
 
 fs::path ResourcePackage::CacheFilePath(const ManifestFile& file) const {

@@ -1,6 +1,5 @@
 #include "platform/core/type_registry.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>

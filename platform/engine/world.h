@@ -11,7 +11,7 @@ namespace kavo::platform {
 class SceneGraph;
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -36,7 +36,7 @@ public:
     PlayerLoop& Loop() { return m_loop; }
     SceneGraph& Scenes() { return *m_scenes; }
 
-private:
+  private:
     void Teardown();
 
     Clock m_clock;

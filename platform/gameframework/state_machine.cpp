@@ -31,7 +31,11 @@ void StateMachine::Change(const std::type_info& type) {
         Log::Error(Format("State node not found: {0}", SimpleTypeName(type)));
         return;
     }
-    if (m_current >= 0) m_nodes[static_cast<size_t>(m_current)].state->OnExit();
+    if (m_current >= 0) {
+        m_next = next;
+        m_nodes[static_cast<size_t>(m_current)].state->OnExit();
+        m_next = -1;
+    }
     m_previous = m_current;
     m_current = next;
     // Current before the enter hook runs, so that a change made from inside it leaves this node.
@@ -48,6 +52,10 @@ std::string_view StateMachine::CurrentNode() const {
 
 std::string_view StateMachine::PreviousNode() const {
     return m_previous < 0 ? std::string_view() : m_nodes[static_cast<size_t>(m_previous)].name;
+}
+
+std::string_view StateMachine::NextNode() const {
+    return m_next < 0 ? std::string_view() : m_nodes[static_cast<size_t>(m_next)].name;
 }
 
 }  // namespace kavo::platform::gameframework

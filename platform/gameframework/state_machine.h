@@ -85,6 +85,9 @@ class StateMachine {
     // Simple class names, valid as long as the machine; empty when there is none.
     std::string_view CurrentNode() const;
     std::string_view PreviousNode() const;
+    // While the current node's exit hook runs: the node about to be entered (the same one when it is
+    // re-entered). Empty otherwise.
+    std::string_view NextNode() const;
 
   private:
     struct Node {
@@ -102,6 +105,7 @@ class StateMachine {
     std::deque<Node> m_nodes;  // adding never moves a node, so names and indices stay valid
     int m_current = -1;
     int m_previous = -1;
+    int m_next = -1;
 };
 
 }  // namespace kavo::platform::gameframework

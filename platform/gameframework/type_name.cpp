@@ -4,6 +4,8 @@
 
 namespace kavo::platform::gameframework {
 
-std::string SimpleTypeName(const std::type_info& type) { return detail::RuntimeType(type).Name(); }
+std::string SimpleTypeName(const std::type_info& type) {
+    return detail::RuntimeType(type).Name();
+}
 
 }  // namespace kavo::platform::gameframework

@@ -56,7 +56,7 @@ enum HookBits : uint32_t {
 };
 
 class Component : public EngineObject {
-public:
+  public:
     Component();
     ~Component() override;
 
@@ -103,11 +103,11 @@ public:
     virtual void OnDestroy() {}
     virtual void OnTransformParentChanged() {}
 
-protected:
+  protected:
     // Behaviour's flag, kept here so that the engine reads it without a cast; plain components stay enabled.
     bool m_enabled = true;
 
-private:
+  private:
     friend class SceneGraph;
     friend class SceneObject;
     friend class RoutineRunner;
@@ -129,7 +129,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool Enabled() const { return m_enabled; }
     // Raises OnEnable / OnDisable when the effective state changes.
     void SetEnabled(bool enabled);

@@ -49,7 +49,7 @@ void SuspendRoutine(RoutineRecord& record, std::coroutine_handle<> current, Rout
 }  // namespace detail
 
 class [[nodiscard]] Routine {
-public:
+  public:
     class promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -72,14 +72,14 @@ public:
         if (m_handle) std::exchange(m_handle, {}).destroy();
     }
 
-private:
+  private:
     friend class RoutineRunner;
     explicit Routine(Handle handle) : m_handle(handle) {}
     Handle m_handle;
 };
 
 class Routine::promise_type {
-public:
+  public:
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
 
@@ -139,7 +139,7 @@ public:
     };
     NestedAwaiter await_transform(Routine&& nested) { return {std::move(nested)}; }
 
-private:
+  private:
     friend class Routine;
     friend class RoutineRunner;
     detail::RoutineRecord* m_record = nullptr;
@@ -149,13 +149,13 @@ private:
 
 // Names one started routine; stays safe to use after the routine ended.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     bool IsValid() const { return m_id != 0; }
     uint64_t Id() const { return m_id; }
     friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
 
-private:
+  private:
     friend class RoutineRunner;
     explicit RoutineHandle(uint64_t id) : m_id(id) {}
     uint64_t m_id = 0;

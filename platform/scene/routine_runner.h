@@ -31,7 +31,7 @@ struct RoutineRecord {
 }  // namespace detail
 
 class RoutineRunner {
-public:
+  public:
     explicit RoutineRunner(Clock& clock) : m_clock(clock) {}
     ~RoutineRunner();
     RoutineRunner(const RoutineRunner&) = delete;
@@ -48,7 +48,7 @@ public:
     void Clear();
     size_t Count() const { return m_byId.size(); }
 
-private:
+  private:
     friend void detail::SuspendRoutine(detail::RoutineRecord&, std::coroutine_handle<>, detail::RoutineWait,
                                        double, std::function<bool()>);
     friend class Routine::promise_type;

@@ -247,7 +247,8 @@ void SceneGraph::LeaveLists(Component& c) {
 
 void SceneGraph::PropagateActive(SceneObject& o) {
     // A root is active only in a scene: a detached tree stays inactive.
-    const bool active = o.m_activeSelf && (o.m_parent ? o.m_parent->m_activeInHierarchy : o.m_scene != nullptr);
+    const bool active =
+        o.m_activeSelf && (o.m_parent ? o.m_parent->m_activeInHierarchy : o.m_scene != nullptr);
     if (active == o.m_activeInHierarchy) return;
     o.m_activeInHierarchy = active;
     ++m_busy;

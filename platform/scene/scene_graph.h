@@ -30,7 +30,7 @@ class RectTransform;
 enum class LoadSceneMode { Single, Additive };
 
 class Scene {
-public:
+  public:
     const std::string& Name() const { return m_name; }
     // Unique within the world, never 0.
     int Id() const { return m_id; }
@@ -42,7 +42,7 @@ public:
     // Root objects in order, inactive ones included.
     const std::vector<std::shared_ptr<SceneObject>>& RootObjects() const { return m_roots; }
 
-private:
+  private:
     friend class SceneGraph;
     friend class SceneObject;
     std::string m_name;
@@ -62,7 +62,7 @@ namespace detail {
 // A flat list of components in creation order, for one per-frame hook. Additions wait until the next merge,
 // removals clear their slot; the dispatch loop therefore walks a stable array and never allocates.
 class DispatchList {
-public:
+  public:
     void Add(Component& c, int list);
     void Remove(Component& c, int list);
     void Merge(int list);  // drops cleared slots and merges waiting additions; not during a walk
@@ -71,7 +71,7 @@ public:
     size_t LiveCount() const { return m_items.size() - m_cleared + m_waiting.size(); }
     void Clear();
 
-private:
+  private:
     struct Entry {
         uint64_t seq;
         Component* component;
@@ -83,7 +83,7 @@ private:
 }  // namespace detail
 
 class SceneGraph {
-public:
+  public:
     explicit SceneGraph(World& world);
     ~SceneGraph();
     SceneGraph(const SceneGraph&) = delete;
@@ -165,7 +165,7 @@ public:
     // Per-frame list sizes (tests).
     size_t UpdateListSize() const { return m_lists[1].LiveCount(); }
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class Behaviour;
@@ -205,7 +205,7 @@ private:
 
     World& m_world;
     RoutineRunner m_routines;
-    std::vector<std::unique_ptr<Scene>> m_scenes;  // every scene of this world, unloaded ones too
+    std::vector<std::unique_ptr<Scene>> m_scenes;          // every scene of this world, unloaded ones too
     std::vector<std::shared_ptr<SceneObject>> m_detached;  // roots of detached trees
     Scene* m_active = nullptr;
     Scene* m_keepScene = nullptr;

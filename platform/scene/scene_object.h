@@ -26,7 +26,7 @@ class RectTransform;
 enum class TransformKind { Transform, RectTransform };
 
 class SceneObject final : public EngineObject {
-public:
+  public:
     // A new root object in the current world's active scene (or the scene being built).
     static std::shared_ptr<SceneObject> Create(std::string name = "New Game Object",
                                                TransformKind kind = TransformKind::Transform);
@@ -119,7 +119,7 @@ public:
     struct PrivateTag {};
     SceneObject(PrivateTag, std::string name);
 
-private:
+  private:
     friend class SceneGraph;
     friend class Behaviour;
     friend class Transform;

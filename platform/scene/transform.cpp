@@ -48,8 +48,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     const Transform* parent = Parent();
     const Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
-    return InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()),
-                                 m_localScale);
+    return InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()), m_localScale);
 }
 
 Transform* Transform::Parent() const {

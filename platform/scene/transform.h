@@ -24,7 +24,7 @@
 namespace kavo::platform {
 
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
 
     virtual Vector3 LocalPosition() const { return m_localPosition; }
@@ -59,14 +59,14 @@ public:
     void SetAsLastSibling();
     bool IsChildOf(const Transform& ancestor) const;
 
-protected:
+  protected:
     Vector3 m_localPosition;
     Quaternion m_localRotation = Quaternion::identity();
     Vector3 m_localScale = Vector3::one();
 };
 
 class RectTransform final : public Transform {
-public:
+  public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
@@ -109,7 +109,7 @@ public:
     Vector3 LocalPosition() const override;
     void SetLocalPosition(Vector3 position) override;
 
-private:
+  private:
     Vector2 AnchorPoint(const Rect& parent) const;
 
     Vector2 m_anchorMin{0.5f, 0.5f};

@@ -1,6 +1,7 @@
 #include "startup/patch/patch_states.h"
 
 #include "platform/assets/asset_system.h"
+#include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "startup/patch/patch_events.h"
@@ -80,6 +81,8 @@ Routine FsmInitialize::Routine() {
     co_await WaitForSeconds{1.f};
     PatchManager& manager = Manager();
     auto package = manager.Packages().CurrentPackage();
+    // The boot fills the packages in; without them this entry ends with the error logged.
+    if (!package) throw NullReferenceError("The current package is not set");
     std::unique_ptr<InitializeParameters> parameters;
     switch (manager.PlayMode()) {
         case EPlayMode::EditorSimulate: {
@@ -190,6 +193,8 @@ void FsmDownloadFiles::Enter() {
 
 void FsmDownloadFiles::OnExit() {
     PatchStateNode::OnExit();
+    // Re-entered (a second confirmation box answered): the new entry waits for the same download.
+    if (_machine->NextNode() == _machine->CurrentNode()) return;
     // Left before the download ended (a retry box answered meanwhile): the download stops here, so it can
     // neither write nor report any more.
     if (auto downloader = Manager().Downloader(); downloader && !downloader->IsDone())

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/hash.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/async/task_completion_source.h"
+#include "platform/core/hash.h"
 #include "support/kavo_test.h"
 
 namespace kavo {

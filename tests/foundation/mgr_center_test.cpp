@@ -344,9 +344,14 @@ TEST_F(MgrCenterTest, DisposingTheCentreFromAnUpdateIsSafe) {
     audio->SetEnabled(true);
     input->SetEnabled(true);
     audio->onUpdate = [] { MgrCenter::DisposeInst(); };
+    log().Clear();
     Frame();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Audio.fixed", "Input.fixed", "Audio.update",
                                                  "Input.dispose", "Audio.dispose"}));
+    // The walk that was under way still ends with its removal pass, the last registered first.
+    EXPECT_EQ(log().Texts(LogLevel::Info),
+              (std::vector<std::string>{"<color=navy>MgrCenter: 关闭MgrCenter</color>", Removed("Input"),
+                                        Removed("Audio")}));
     Frame();
     EXPECT_FALSE(MgrCenter::Exist());
 }

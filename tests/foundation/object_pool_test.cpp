@@ -1,4 +1,5 @@
 #include "foundation/object_pool.h"
+#include "foundation/disposer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kavo {
@@ -142,6 +144,31 @@ TEST(ObjCacheTest, ClearDisposesEachStoredElementOnceWhenAsked) {
     cache.Put(std::make_unique<Disposable>(Disposable{9}));
     cache.Clear();
     EXPECT_EQ(Disposable::disposed.size(), 3u);  // without disposeItem the elements are only destroyed
+}
+
+// Elements stored through a base class are disposed by what their run-time class implements.
+struct CachedBase {
+    virtual ~CachedBase() = default;
+};
+struct CachedDisposer final : CachedBase, IDisposer {
+    explicit CachedDisposer(int* count) : count(count) {}
+    bool Disposed() const override { return disposed; }
+    bool Dispose() override {
+        ++*count;
+        return !std::exchange(disposed, true);
+    }
+    int* count;
+    bool disposed = false;
+};
+
+TEST(ObjCacheTest, ClearDisposesElementsWhoseRunTimeClassIsADisposer) {
+    int count = 0;
+    ObjCache<CachedBase> cache([] { return std::make_unique<CachedBase>(); }, 4);
+    cache.Put(std::make_unique<CachedDisposer>(&count));
+    cache.Put(std::make_unique<CachedBase>());
+    cache.Put(std::make_unique<CachedDisposer>(&count));
+    cache.Clear(true);
+    EXPECT_EQ(count, 2);
 }
 
 TEST(SimplePoolTest, CreatesWithTheParameterlessConstructor) {

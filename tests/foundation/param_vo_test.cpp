@@ -109,12 +109,20 @@ TEST_F(ParamVoTest, PutClearsTheHolderAndTheNextGetReusesIt) {
 }
 
 TEST_F(ParamVoTest, AHolderIsNeverPutTwice) {
-    EXPECT_THROW(ParamVo::Put(nullptr), ArgumentError);
+    // A null holder is ignored.
+    EXPECT_NO_THROW(ParamVo::Put(nullptr));
 
-    // The caller's pointer is emptied, so repeating the Put is an error instead of a second queue entry.
+    // The caller's pointer is emptied, so repeating the Put finds nothing instead of queueing it again.
     auto holder = ParamVo::Get(1);
+    ParamVo* raw = holder.get();
     ParamVo::Put(std::move(holder));
-    EXPECT_THROW(ParamVo::Put(std::move(holder)), ArgumentError);
+    EXPECT_NO_THROW(ParamVo::Put(std::move(holder)));
+    auto first = ParamVo::Get(5);
+    auto second = ParamVo::Get(6);
+    EXPECT_EQ(first.get(), raw);
+    EXPECT_NE(second.get(), raw);
+    ParamVo::Put(std::move(first));
+    ParamVo::Put(std::move(second));
 
     // A copy kept past the open: the holder is cleared but not pooled, so it is never handed to a second
     // user while the copy exists.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/object.h"
 
 namespace kavo {
 namespace {
@@ -26,6 +27,13 @@ TEST(StrUtilTest, ConcatJoinsThePartsInOrder) {
     EXPECT_EQ(StrUtil::Concat(parts), "x中文z");
     EXPECT_EQ(StrUtil::Concat({"1", "2", "3"}), "123");
     EXPECT_EQ(StrUtil::Concat(std::vector<std::string>{}), "");
+}
+
+TEST(StrUtilTest, ConcatOfValuesAddsTheirTextAndSkipsNulls) {
+    const std::vector<Object> values{Object("Lv."), Object(12),          Object(),        Object(true),
+                                     Object(1.5),   Object(int64_t{-3}), Object(nullptr), Object("中")};
+    EXPECT_EQ(StrUtil::Concat(values), "Lv.12True1.5-3中");
+    EXPECT_EQ(StrUtil::Concat(std::vector<Object>{}), "");
 }
 
 TEST(StrUtilTest, FormatNameAndToLower) {

@@ -2,7 +2,6 @@
 // client, and digests of test files.
 #pragma once
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/assets/crypto.h"
 #include "platform/net/http_client.h"
 #include "support/kavo_test.h"
 #include "tools/devserver/dev_server.h"
@@ -22,16 +22,7 @@
 namespace kavo::test {
 
 inline std::string Sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0F]);
-    }
-    return hex;
+    return platform::assets::Sha256Hex(platform::assets::AsBytes(bytes));
 }
 
 inline std::uint32_t Crc32(const std::string& bytes) {

@@ -12,11 +12,11 @@ namespace kavo::test {
 namespace {
 
 using kavo::Rect;
+using kavo::Vector2;
+using kavo::Vector3;
 using platform::RectTransform;
 using platform::SceneObject;
 using platform::TransformKind;
-using kavo::Vector2;
-using kavo::Vector3;
 
 void ExpectNear(Vector2 got, Vector2 want, const std::string& what) {
     EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
@@ -29,7 +29,7 @@ void ExpectNear(Vector3 got, Vector3 want, const std::string& what) {
 }
 
 class RectTransformTest : public KavoTest {
-protected:
+  protected:
     void SetUp() override {
         KavoTest::SetUp();
         // A 400×300 root at world (1000, 500), scaled 2: its rect is (-200, -150, 400, 300) around its pivot.

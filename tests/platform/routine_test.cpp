@@ -36,7 +36,7 @@ Routine Steps(std::string label, int steps) {
 }
 
 class RoutineTest : public KavoTest {
-public:  // the case tables act through a fixture reference
+  public:  // the case tables act through a fixture reference
     void SetUp() override {
         KavoTest::SetUp();
         world().GetClock().SetFixedDeltaTime(10.0f);

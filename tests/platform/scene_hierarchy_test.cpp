@@ -10,8 +10,8 @@ namespace kavo::test {
 namespace {
 
 using kavo::Quaternion;
-using platform::SceneObject;
 using kavo::Vector3;
+using platform::SceneObject;
 
 std::vector<std::string> Names(const SceneObject& o) {
     std::vector<std::string> names;
@@ -34,7 +34,7 @@ void ExpectNear(Vector3 got, Vector3 want) {
 }
 
 class SceneHierarchyTest : public KavoTest {
-protected:
+  protected:
     void SetUp() override {
         KavoTest::SetUp();
         Journal().clear();

@@ -23,7 +23,7 @@ inline std::vector<std::string> TakeJournal() {
 
 // Records the event hooks; the per-frame ones only when `frames` is set. `on` lets a test act inside a hook.
 class Recorder : public platform::Behaviour {
-public:
+  public:
     explicit Recorder(std::string label, bool frames = false) : m_label(std::move(label)), m_frames(frames) {}
 
     std::function<void(Recorder&, const std::string& hook)> on;
@@ -46,7 +46,7 @@ public:
 
     const std::string& Label() const { return m_label; }
 
-private:
+  private:
     void Note(const std::string& hook) {
         Journal().push_back(m_label + ":" + hook);
         if (on) on(*this, hook);

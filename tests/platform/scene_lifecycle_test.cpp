@@ -19,7 +19,7 @@ using platform::SceneObject;
 using Lines = std::vector<std::string>;
 
 class SceneLifecycleTest : public KavoTest {
-public:  // the case tables act through a fixture reference
+  public:  // the case tables act through a fixture reference
     using KavoTest::Frames;
     void SetUp() override {
         KavoTest::SetUp();

@@ -21,7 +21,7 @@ std::vector<std::string> RootNames(const Scene& scene) {
 }
 
 class SceneLoadTest : public KavoTest {
-protected:
+  protected:
     void SetUp() override {
         KavoTest::SetUp();
         Journal().clear();

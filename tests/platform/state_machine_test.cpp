@@ -12,6 +12,7 @@ namespace {
 
 struct Manager {
     std::vector<std::string> calls;
+    std::vector<std::string> nextOnExit;  // NextNode() seen by each exit hook
 };
 
 // Records its hooks in the owner's list; the machine is the one given to the create hook.
@@ -24,7 +25,10 @@ class Recording : public IStateNode {
     }
     void OnEnter() override { Record("enter"); }
     void OnUpdate() override { Record("update"); }
-    void OnExit() override { Record("exit"); }
+    void OnExit() override {
+        Record("exit");
+        _machine->Owner<Manager>()->nextOnExit.emplace_back(_machine->NextNode());
+    }
 
   protected:
     void Record(const char* hook) {
@@ -81,6 +85,8 @@ TEST_F(StateMachineTest, RunsChangesAndUpdatesTheCurrentNode) {
                                                      "FsmDone.update", "FsmDone.exit", "FsmDone.enter"}));
     EXPECT_EQ(machine.CurrentNode(), "FsmDone");
     EXPECT_EQ(machine.PreviousNode(), "FsmDone");
+    EXPECT_EQ(owner.nextOnExit, (std::vector<std::string>{"FsmWork", "FsmDone", "FsmDone"}));
+    EXPECT_EQ(machine.NextNode(), "");
     EXPECT_EQ(machine.Owner<Manager>(), &owner);
     EXPECT_EQ(machine.Owner<int>(), nullptr);
     EXPECT_NE(machine.GetNode<FsmWork>(), nullptr);

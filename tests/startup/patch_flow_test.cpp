@@ -638,6 +638,47 @@ TEST_F(PatchFlowTest, ASupersededDownloaderIsCancelledAndTheFlowEndsOnce) {
         EXPECT_EQ(Sha256Hex(ReadFileBytes(CacheFiles("MainPackage") / f.name)), f.sha256) << f.name;
 }
 
+// Two failed files answered one after the other leave two "new version" boxes: the second confirmation
+// re-enters FsmDownloadFiles while it downloads, and the download goes on to the end.
+TEST_F(PatchFlowTest, ASecondConfirmationWhileDownloadingKeepsTheDownload) {
+    PackResult v1 = Publish("MainPackage", "v1");
+    Publish("RawPackage", "v1");
+    for (int i : {2, 3})
+        server->SetFault("/PC/vesko_old/" + v1.manifest.files[i].name, {FaultKind::NotFound, 4});
+    StartApp();
+    ASSERT_TRUE(RunUntil([&] { return failedFiles.size() == 2; })) << Current();
+
+    autoConfirm = false;
+    const auto found = [&] {
+        int n = 0;
+        for (const std::string& e : events)
+            n += e.rfind("FoundUpdateFiles", 0) == 0;
+        return n;
+    };
+    const int before = found();
+    UserEventDefine::UserTryDownloadWebFiles::SendEventMessage();
+    ASSERT_TRUE(RunUntil([&] { return found() == before + 1; }));
+    UserEventDefine::UserTryDownloadWebFiles::SendEventMessage();
+    ASSERT_TRUE(RunUntil([&] { return found() == before + 2; }));
+    // Held for a moment, so that the second confirmation comes while it downloads.
+    server->SetFault("/PC/vesko_old/" + v1.manifest.files[2].name, {FaultKind::Stall, 0, 1});
+    UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage();
+    ASSERT_TRUE(RunUntil([&] { return server->InFlight() > 0; }));
+    auto downloading = manager->Downloader();
+    server->ClearFaults();
+    UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage();
+    EXPECT_EQ(Current(), "FsmDownloadFiles");
+    EXPECT_FALSE(downloading->IsDone());
+    EXPECT_EQ(manager->Downloader(), downloading);
+
+    autoConfirm = true;
+    ASSERT_TRUE(RunToEnd()) << Current();
+    EXPECT_EQ(downloading->Status(), EOperationStatus::Succeed);
+    EXPECT_EQ(doneCount, 1);
+    EXPECT_EQ(failedFiles.size(), 2u);
+    EXPECT_EQ(SavedVersion("MainPackage"), "v1");
+}
+
 // A user event during a state's wait re-enters the state: the earlier entry's routine never resumes.
 TEST_F(PatchFlowTest, ARoutineOfAStateThatWasLeftNeverMovesTheMachine) {
     Publish("MainPackage", "v1");
@@ -698,6 +739,42 @@ TEST_F(PatchFlowTest, AnUnknownPlayModeFailsTheInitialisation) {
     ASSERT_TRUE(RunUntil([&] { return Count("InitializeFailed") > 0; }));
     EXPECT_EQ(Current(), "FsmInitialize");
     EXPECT_TRUE(log().Contains(LogLevel::Warning, "Unknown play mode 7"));
+}
+
+TEST_F(PatchFlowTest, OfflinePlaysFromTheBuiltInPackagesAndStillLogsTheServerRoot) {
+    for (const char* package : {"MainPackage", "RawPackage"}) {
+        PackOptions options;
+        options.sourceFolder = dir / "src" / package;
+        options.outputFolder = dir / "unused";
+        options.packageName = package;
+        options.packageVersion = "b1";
+        options.buildinFolder = dir / "app";
+        BuildPackage(options);
+    }
+    StartApp(EPlayMode::Offline);
+    ASSERT_TRUE(RunToEnd()) << Current();
+    EXPECT_EQ(states, Road(kPassWithout, kPassWithout));
+    EXPECT_TRUE(server->RequestLog().empty());
+    EXPECT_EQ(LogCount(LogLevel::Warning,
+                       "url-______________________________" + server->BaseUrl() + "/PC/vesko_old"),
+              2);
+    EXPECT_EQ(LoadText("Assets/Res/hello.txt"), "hello v1");
+}
+
+// The boot fills in the packages; without them the initialisation is an error of its own, not a crash.
+TEST_F(PatchFlowTest, APackageTheBootDidNotSetIsAnErrorNotACrash) {
+    AssetSystem::Initialize();
+    EventBus::Initialize();
+    SingletonDriver::Initialize();
+    Record();
+    manager = &SingletonDriver::CreateSingleton<PatchManager>(0);
+    manager->Run(EPlayMode::Host);
+    Settle();
+    EXPECT_EQ(Current(), "FsmInitialize");
+    ASSERT_EQ(log().Count(LogLevel::Error), 1);
+    EXPECT_NE(log().Texts(LogLevel::Error)[0].find("The current package is not set"), std::string::npos)
+        << log().Texts(LogLevel::Error)[0];
+    EXPECT_EQ(doneCount, 0);
 }
 
 TEST(MainStringTest, TextsByTypeAndNothingOutside) {

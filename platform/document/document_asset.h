@@ -1,0 +1,19 @@
+// Templates from package assets: a template document loaded from a package becomes a live template.
+//
+//   auto handle = package->LoadAssetSync<assets::DocumentAsset>("Assets/Res/Tower.template");
+//   auto tower = platform::LoadTemplate(*handle->GetAssetObject<assets::DocumentAsset>());
+//   auto copy = platform::Instantiate(*tower);
+#pragma once
+
+#include <memory>
+
+#include "platform/assets/asset.h"
+#include "platform/scene/scene_object.h"
+
+namespace kavo::platform {
+
+// LoadTemplate over the asset's text, named by its location. A scene document is refused with
+// ArgumentError; a document that is not a template of one root with a DocumentError.
+std::shared_ptr<SceneObject> LoadTemplate(const assets::DocumentAsset& asset);
+
+}  // namespace kavo::platform
