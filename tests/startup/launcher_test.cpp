@@ -339,6 +339,8 @@ TEST_F(LauncherTest, WriteToFileLeavesExactlyTheNewBytesInsideTheDataFolder) {
 TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) {
     test::WriteText(dir / "src/MainPackage/Assets/Scenes/Plain.engine",
                     R"({"objects":[{"name":"PlainRoot"}]})");
+    test::WriteText(dir / "src/MainPackage/Assets/Scenes/Beside.engine",
+                    R"({"objects":[{"name":"BesideRoot"}]})");
     Boot();
     PackageSceneLoader::InstallIfNone();
     auto package = HotResMgr::Instance()->package;
@@ -357,11 +359,12 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     EXPECT_FALSE(before->IsAlive());
 
     // Additive: loaded beside the active scene, which stays active.
-    auto additive = package->LoadSceneAsync("Assets/Scenes/Root.engine", LoadSceneMode::Additive, false, 0);
+    auto additive = package->LoadSceneAsync("Assets/Scenes/Beside.engine", LoadSceneMode::Additive, false, 0);
     ASSERT_TRUE(RunUntil([&] { return additive->IsDone(); }, 20));
     EXPECT_EQ(additive->Status(), EOperationStatus::Succeed) << additive->LastError();
     EXPECT_EQ(ActiveScene(), "Assets/Scenes/Plain.engine");
-    EXPECT_TRUE(world().Scenes().FindObject("Root"));
+    EXPECT_TRUE(world().Scenes().FindObject("BesideRoot"));
+    EXPECT_TRUE(world().Scenes().FindObject("PlainRoot"));
 
     // A loader installed by someone else is kept.
     class Custom : public ISceneLoader {
