@@ -36,6 +36,56 @@ if(NOT KAVO_SERVER_ADDRESS MATCHES "^https?://[^/]+$")
   message(FATAL_ERROR "KAVO_SERVER_ADDRESS must be http:// or https:// and a host, without a trailing slash")
 endif()
 
+
+# The Ed25519 public key (64 hex digits, raw 32 bytes) the downloadable module's signature is checked
+# against. Empty: configure makes a throw-away key pair in the build folder and trusts its public half; the
+# private half stays there and signs the sample module. A release build sets the key of its signing
+# service and KAVO_MODULE_SIGNING_KEY to sign the sample with (or leaves the sample unsigned).
+set(KAVO_MODULE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key of the downloadable module (64 hex digits)")
+set(KAVO_MODULE_SIGNING_KEY "" CACHE FILEPATH "PEM private key that signs the sample module (optional)")
+if(KAVO_MODULE_PUBLIC_KEY STREQUAL "")
+  set(KAVO_MODULE_KEY_DIR ${CMAKE_CURRENT_BINARY_DIR}/module-key)
+  set(kavo_module_private ${KAVO_MODULE_KEY_DIR}/module_signing_key.pem)
+  set(kavo_module_public_der ${KAVO_MODULE_KEY_DIR}/module_signing_key.pub.der)
+  if(NOT EXISTS ${kavo_module_private} OR NOT EXISTS ${kavo_module_public_der})
+    find_program(KAVO_OPENSSL openssl REQUIRED)
+    file(MAKE_DIRECTORY ${KAVO_MODULE_KEY_DIR})
+    file(CHMOD ${KAVO_MODULE_KEY_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    execute_process(COMMAND ${KAVO_OPENSSL} genpkey -algorithm ed25519 -out ${kavo_module_private}
+      RESULT_VARIABLE kavo_rc ERROR_VARIABLE kavo_err)
+    if(NOT kavo_rc EQUAL 0)
+      message(FATAL_ERROR "could not generate the module signing key: ${kavo_err}")
+    endif()
+    file(CHMOD ${kavo_module_private} FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+    execute_process(COMMAND ${KAVO_OPENSSL} pkey -in ${kavo_module_private} -pubout -outform DER
+      -out ${kavo_module_public_der} RESULT_VARIABLE kavo_rc ERROR_VARIABLE kavo_err)
+    if(NOT kavo_rc EQUAL 0)
+      message(FATAL_ERROR "could not extract the module public key: ${kavo_err}")
+    endif()
+  endif()
+  # SubjectPublicKeyInfo of Ed25519: a 12-byte header, then the 32 raw key bytes.
+  file(READ ${kavo_module_public_der} kavo_der HEX)
+  string(LENGTH "${kavo_der}" kavo_der_length)
+  if(NOT kavo_der_length EQUAL 88)
+    message(FATAL_ERROR "unexpected Ed25519 public key file ${kavo_module_public_der}")
+  endif()
+  string(SUBSTRING "${kavo_der}" 24 64 KAVO_MODULE_PUBLIC_KEY_EFFECTIVE)
+  set(KAVO_MODULE_SIGNING_KEY_EFFECTIVE ${kavo_module_private})
+else()
+  set(KAVO_MODULE_PUBLIC_KEY_EFFECTIVE "${KAVO_MODULE_PUBLIC_KEY}")
+  set(KAVO_MODULE_SIGNING_KEY_EFFECTIVE "${KAVO_MODULE_SIGNING_KEY}")
+endif()
+if(NOT KAVO_MODULE_PUBLIC_KEY_EFFECTIVE MATCHES "^[0-9A-Fa-f]+$")
+  message(FATAL_ERROR "KAVO_MODULE_PUBLIC_KEY must hold exactly 64 hex digits")
+endif()
+string(LENGTH "${KAVO_MODULE_PUBLIC_KEY_EFFECTIVE}" kavo_key_length)
+if(NOT kavo_key_length EQUAL 64)
+  message(FATAL_ERROR "KAVO_MODULE_PUBLIC_KEY must hold exactly 64 hex digits")
+endif()
+string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1, " KAVO_MODULE_PUBLIC_KEY_BYTES
+  "${KAVO_MODULE_PUBLIC_KEY_EFFECTIVE}")
+string(REGEX REPLACE ", $" "" KAVO_MODULE_PUBLIC_KEY_BYTES "${KAVO_MODULE_PUBLIC_KEY_BYTES}")
+
 set(KAVO_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kavo_build_settings.h.in
   ${KAVO_GENERATED_DIR}/kavo_build_settings.h @ONLY)

@@ -5,6 +5,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
+#include "startup/launcher/game_manager.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_log.h"
 #include "startup/patch/patch_states.h"
@@ -97,7 +98,11 @@ void PatchManager::OnHandleEventMessage(const IEventMessage& message) {
 
 void PatchManager::FinishPatch() {
     m_done = true;
-    if (auto onPatchDone = std::move(m_onPatchDone)) onPatchDone();
+    if (auto onPatchDone = std::move(m_onPatchDone)) {
+        onPatchDone();
+        return;
+    }
+    platform::gameframework::SingletonDriver::CreateSingleton<GameManager>(0).Run();
 }
 
 void PatchManager::StopAllStateRoutines() {

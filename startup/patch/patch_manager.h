@@ -6,9 +6,9 @@
 // Roads of one pass: FsmPatchPrepare (first pass) → FsmInitialize → FsmUpdateVersion → FsmUpdateManifest
 // → FsmCreateDownloader → (UserBeginDownloadWebFiles) FsmDownloadFiles → FsmPatchDone, or, with nothing to
 // download, FsmCreateDownloader → FsmDownloadOver → FsmClearCache → FsmPatchDone. A failure stays in its
-// state until the matching user event retries it. After the second pass the on-done hook runs once (the
-// game's launcher is started there) and the machine stays in FsmPatchDone for good; user events are then
-// ignored.
+// state until the matching user event retries it. After the second pass the game's launcher (GameManager) is
+// created and run once, or the on-done hook runs in its place, and the machine stays in FsmPatchDone for
+// good; user events are then ignored.
 #pragma once
 
 #include <functional>
@@ -53,8 +53,8 @@ class PatchManager : public platform::gameframework::ISingleton {
     // The packages the flow works on: the resource facade (HotResMgrPatchPackages) unless set before Run.
     void SetPackages(std::shared_ptr<IPatchPackages> packages);
     IPatchPackages& Packages();
-    // Runs once, when the final FsmPatchDone is entered: where the game's launcher is created and run
-    // (SingletonDriver::CreateSingleton<GameManager>(0).Run()).
+    // Runs once, when the final FsmPatchDone is entered, in place of the default: creating the game's
+    // launcher and running it (SingletonDriver::CreateSingleton<GameManager>(0).Run()).
     void SetOnPatchDone(std::function<void()> onPatchDone) { m_onPatchDone = std::move(onPatchDone); }
     // Told the class name of every state entered, before its enter hook runs (diagnostics, tests).
     void SetOnStateEntered(std::function<void(std::string_view)> onStateEntered) {

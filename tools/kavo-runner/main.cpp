@@ -1,33 +1,419 @@
-// The headless game runner: steps a world on an accelerated clock and prints what happened.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+// kavo-runner: the headless game. Serves the sample content on a loopback port (or uses a real resource
+// server), then runs the world from the splash scene through the boot, the patch flow and the launcher to
+// the root scene of the downloaded module, printing the log and the patch progress. The patch window's
+// boxes are answered as a user would: OK.
+//
+// Exit status: 0 once the root scene runs the module; 1 when it stopped short (a limit, a refused module,
+// the application quit); 2 for bad options or content.
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/singleton_mgr.h"
+#include "platform/assets/asset_system.h"
+#include "platform/assets/crypto.h"
+#include "platform/assets/http_remote_fetcher.h"
+#include "platform/assets/package_builder.h"
+#include "platform/assets/streams.h"
 #include "platform/core/format.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/world.h"
+#include "platform/gameframework/event_bus.h"
+#include "platform/gameframework/singleton_driver.h"
+#include "platform/net/http_client.h"
+#include "platform/scene/scene_graph.h"
+#include "startup/global_mgr.h"
+#include "startup/launcher/fsm_init_game.h"
+#include "startup/launcher/game_manager.h"
+#include "startup/patch/fsm_initialize_services.h"
+#include "startup/patch/patch_events.h"
+#include "startup/patch/patch_manager.h"
+#include "startup/patch_window.h"
+#include "startup/startup_scenes.h"
+#include "tools/devserver/dev_server.h"
 
-int main(int argc, char** argv) {
-    int frames = 60;
+#ifndef KAVO_SAMPLE_CONTENT_DIR
+#define KAVO_SAMPLE_CONTENT_DIR ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace assets = kavo::platform::assets;
+using kavo::Format;
+using kavo::platform::Log;
+using kavo::platform::LogEntry;
+using kavo::platform::LogLevel;
+
+// The line the sample module logs once its root scene runs.
+constexpr std::string_view kMarker = "sample module: root scene running";
+constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
+
+constexpr const char* kUsage =
+    "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
+    "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
+    "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content)\n"
+    "  --data DIR     persistent data folder, kept between runs (default: a fresh temporary folder)\n"
+    "  --realtime     step the world on the wall clock (default: 1/60 s of game time per frame, at once)\n"
+    "  --frames N     give up after N frames\n"
+    "  --seconds S    give up after S seconds of game time (default 120)\n";
+
+struct Options {
+    std::optional<std::string> server;
+    fs::path content = KAVO_SAMPLE_CONTENT_DIR;
+    std::optional<fs::path> data;
+    bool realtime = false;
+    std::optional<long> frames;
+    double seconds = 120;
+};
+
+std::optional<double> ParseNumber(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+    return value;
+}
+
+// Parses argv; an error text when the options are wrong.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
+        const std::string arg = argv[i];
+        if (arg == "--realtime") {
+            options.realtime = true;
+            continue;
+        }
+        if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
+            arg != "--seconds")
+            return "unknown option " + arg;
+        if (i + 1 >= argc) return arg + " needs a value";
+        const std::string value = argv[++i];
+        if (arg == "--server") {
+            if (!kavo::IsValidServerAddress(value))
+                return "--server needs http(s)://host[:port], got " + value;
+            options.server = value;
+        } else if (arg == "--content") {
+            options.content = value;
+        } else if (arg == "--data") {
+            options.data = value;
         } else {
-            std::fprintf(stderr, "usage: kavo-runner [--frames N]\n");
-            return 2;
+            auto number = ParseNumber(value);
+            if (!number) return arg + " needs a positive number, got " + value;
+            if (arg == "--frames") {
+                if (*number != static_cast<double>(static_cast<long>(*number)))
+                    return "--frames needs a whole number";
+                options.frames = static_cast<long>(*number);
+            } else {
+                options.seconds = *number;
+            }
         }
     }
-    auto& world = kavo::platform::World::Current();
-    kavo::platform::Application::RunStartHooks();  // the game starts with this world
-    int updates = 0;
-    for (int i = 0; i < frames; ++i) {
-        world.Loop().Post(kavo::Phase::Update, [&] { ++updates; });
-        world.Step(1.0 / 60.0);
+    return std::nullopt;
+}
+
+fs::path MakeTempFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
+// A version that changes whenever the package's source content does.
+std::string ContentVersion(const fs::path& source) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
     }
-    const auto& clock = world.GetClock();
-    kavo::platform::Log::Info(kavo::Format("ran {0} frames, {1} updates, {2:F3} s of game time",
-                                           clock.FrameCount(), updates, clock.Time()));
-    return 0;
+    std::sort(files.begin(), files.end());
+    assets::Sha256Hasher hasher;
+    for (const fs::path& file : files) {
+        const std::string name = fs::relative(file, source).generic_string();
+        const assets::Bytes bytes = assets::ReadFileBytes(file);
+        const std::string header = name + '\0' + std::to_string(bytes.size()) + '\0';
+        hasher.Update(assets::AsBytes(header));
+        hasher.Update(bytes);
+    }
+    return "v" + hasher.FinishHex().substr(0, 12);
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Prints every log entry with the game time, and notices the module's marker line.
+class RunnerLogSink final : public kavo::platform::LogSink {
+  public:
+    void Write(const LogEntry& entry) override {
+        const double time = kavo::platform::CurrentClock().Time();
+        std::printf("[%8.3f] %-7s %s\n", time, std::string(kavo::platform::LogLevelName(entry.level)).c_str(),
+                    entry.text.c_str());
+        if (entry.text.starts_with(kMarker)) markerSeen = true;
+    }
+    bool markerSeen = false;
+};
+
+class Runner {
+  public:
+    explicit Runner(Options options) : m_options(std::move(options)) {}
+
+    int Run() {
+        const auto started = std::chrono::steady_clock::now();
+        m_work = MakeTempFolder("kavo-runner-");
+        const fs::path data = m_options.data.value_or(m_work / "data");
+        fs::create_directories(data);
+        std::printf("runner: data folder %s\n", data.string().c_str());
+
+        if (m_options.server) {
+            kavo::SetServerAddressOverride(*m_options.server);
+            std::printf("runner: resource server %s\n", m_options.server->c_str());
+        } else if (int status = ServeContent(); status != 0) {
+            return status;
+        }
+
+        SetUpEngine(data);
+        ListenToPatch();
+        kavo::RegisterStartupScenes({.playMode = assets::EPlayMode::Host, .agreementEditor = true});
+        auto& world = kavo::platform::World::Current();
+        world.Scenes().LoadScene(kavo::kSplashScene);
+
+        const double dt = 1.0 / 60.0;
+        auto last = std::chrono::steady_clock::now();
+        long frames = 0;
+        std::string reason;
+        while (true) {
+            double step = dt;
+            if (m_options.realtime) {
+                std::this_thread::sleep_until(last + std::chrono::duration<double>(dt));
+                auto now = std::chrono::steady_clock::now();
+                step = Seconds(now - last);
+                last = now;
+            }
+            world.Step(step);
+            ++frames;
+            if (m_sink->markerSeen) break;
+            AnswerBoxes();
+            if (auto stop = StopReason(); !stop.empty()) {
+                reason = stop;
+                break;
+            }
+            if (m_options.frames && frames >= *m_options.frames) {
+                reason = Format("the frame limit ({0}) was reached {1}", *m_options.frames, Where());
+                break;
+            }
+            if (world.GetClock().Time() >= m_options.seconds) {
+                reason =
+                    Format("the time limit ({0} s of game time) was reached {1}", m_options.seconds, Where());
+                break;
+            }
+            if (m_fetcher && !m_options.realtime) m_fetcher->Client()->Wait(1);
+        }
+
+        const double wall = Seconds(std::chrono::steady_clock::now() - started);
+        PrintFetched();
+        std::printf("runner: GlobalMgr language %d\n", static_cast<int>(kavo::GlobalMgr::Inst().curLanguage));
+        if (!reason.empty()) {
+            std::printf("runner: FAILED: %s\n", reason.c_str());
+            std::fflush(stdout);
+            return 1;
+        }
+        std::printf("runner: root scene runs the module after %.3f s (%ld frames, %.3f s of game time)\n",
+                    wall, frames, world.GetClock().Time());
+        std::fflush(stdout);
+        return 0;
+    }
+
+    ~Runner() {
+        // The singletons are disposed as the framework's shutdown does, then the world goes (its objects'
+        // hooks may still log), then the services, the server and the temporary folders.
+        kavo::SingletonMgr::Dispose();
+        kavo::platform::World::Reset();
+        kavo::platform::gameframework::SingletonDriver::Destroy();
+        kavo::platform::gameframework::EventBus::Destroy();
+        assets::AssetSystem::Destroy();
+        assets::AssetSystem::SetRemoteFetcher(nullptr);
+        m_fetcher.reset();
+        if (m_server) m_server->Stop();
+        kavo::platform::SettingsStore::ResetCurrent();
+        Log::SetSink(nullptr);
+        std::error_code ec;
+        if (!m_work.empty()) fs::remove_all(m_work, ec);
+    }
+
+  private:
+    int ServeContent() {
+        const fs::path server = m_work / "server";
+        const std::string folder =
+            std::string(kavo::FsmInitialize::PlatformFolder(kavo::FsmInitialize::RunningPlatform())) +
+            "vesko_old";
+        for (const char* package : kPackages) {
+            const fs::path source = m_options.content / package;
+            if (!fs::is_directory(source)) {
+                std::fprintf(stderr, "kavo-runner: no package source %s\n", source.string().c_str());
+                return 2;
+            }
+            assets::PackOptions pack;
+            pack.sourceFolder = source;
+            pack.outputFolder = server / fs::path(folder).relative_path();
+            pack.packageName = package;
+            pack.packageVersion = ContentVersion(source);
+            try {
+                auto result = assets::BuildPackage(pack);
+                std::printf("runner: packed %s %s (%zu files)\n", package, pack.packageVersion.c_str(),
+                            result.manifest.files.size());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "kavo-runner: cannot pack %s: %s\n", package, e.what());
+                return 2;
+            }
+        }
+        m_server = std::make_unique<kavo::devserver::DevServer>(server);
+        m_server->Start();
+        kavo::SetServerAddressOverride(m_server->BaseUrl());
+        std::printf("runner: serving %s at %s\n", m_options.content.string().c_str(),
+                    m_server->BaseUrl().c_str());
+        return 0;
+    }
+
+    void SetUpEngine(const fs::path& data) {
+        m_sink = std::make_shared<RunnerLogSink>();
+        Log::SetSink(m_sink);
+        kavo::platform::Application::SetPersistentDataPath(data);
+        kavo::platform::SettingsStore::SetCurrent(
+            std::make_shared<kavo::platform::SettingsStore>(data / "settings.json"));
+        assets::AssetSystem::SetPersistentRoot(data);
+        assets::AssetSystem::SetBuildinRoot(m_work / "app");
+        m_fetcher = std::make_shared<assets::HttpRemoteFetcher>();
+        assets::AssetSystem::SetRemoteFetcher(m_fetcher);
+    }
+
+    void ListenToPatch() {
+        using P = kavo::PatchEventDefine;
+        m_patchEvents
+            .AddListener<P::PatchStatesChange>(
+                [](const P::PatchStatesChange& m) { std::printf("patch: %s\n", m.Tips.c_str()); })
+            .AddListener<P::FoundUpdateFiles>([](const P::FoundUpdateFiles& m) {
+                std::printf("patch: found %d files (%lld bytes) to download\n", m.TotalCount,
+                            static_cast<long long>(m.TotalSizeBytes));
+            })
+            .AddListener<P::DownloadProgressUpdate>([this](const P::DownloadProgressUpdate& m) {
+                if (m.CurrentDownloadCount == m_lastProgressCount) return;
+                m_lastProgressCount = m.CurrentDownloadCount;
+                std::printf("patch: downloaded %d/%d files, %lld/%lld bytes\n", m.CurrentDownloadCount,
+                            m.TotalDownloadCount, static_cast<long long>(m.CurrentDownloadSizeBytes),
+                            static_cast<long long>(m.TotalDownloadSizeBytes));
+            })
+            .AddListener<P::WebFileDownloadFailed>([](const P::WebFileDownloadFailed& m) {
+                std::printf("patch: download of %s failed: %s\n", m.FileName.c_str(), m.Error.c_str());
+            })
+            .AddListener<P::InitializeFailed>(
+                [](const auto&) { std::printf("patch: initialisation failed\n"); })
+            .AddListener<P::PackageVersionUpdateFailed>(
+                [](const auto&) { std::printf("patch: version request failed\n"); })
+            .AddListener<P::PatchManifestUpdateFailed>(
+                [](const auto&) { std::printf("patch: manifest request failed\n"); });
+    }
+
+    // Answers every box the patch window shows with OK, as a user would.
+    void AnswerBoxes() {
+        auto window = kavo::platform::World::Current().Scenes().FindObjectOfType<kavo::PatchWindow>();
+        if (!window) return;
+        for (const auto& box : window->VisibleMessageBoxes()) {
+            const std::string text = box->Content();
+            std::printf("runner: answered the box \"%s\" with OK\n", text.c_str());
+            m_lastBox = text;
+            box->ClickOK();
+        }
+    }
+
+    // Why the run cannot reach the root scene any more; empty while it still may.
+    std::string StopReason() const {
+        if (kavo::platform::Application::IsQuitting()) return "the application quit";
+        auto* game = kavo::platform::gameframework::SingletonDriver::IsInitialized()
+                         ? kavo::platform::gameframework::SingletonDriver::GetSingleton<kavo::GameManager>()
+                         : nullptr;
+        if (!game || !game->Machine()) return {};
+        auto* init = game->Machine()->GetNode<kavo::FsmInitGame>();
+        using Stage = kavo::FsmInitGame::Stage;
+        if (init->CurrentStage() == Stage::Refused) return "the module failed its signature check";
+        if (init->CurrentStage() == Stage::ModuleFailed) return "the module could not be loaded";
+        return {};
+    }
+
+    // Where the run stood: the patch state or the launcher.
+    std::string Where() const {
+        using kavo::platform::gameframework::SingletonDriver;
+        std::string where = "before the patch flow";
+        if (SingletonDriver::IsInitialized()) {
+            if (auto* game = SingletonDriver::GetSingleton<kavo::GameManager>(); game && game->Machine()) {
+                where = "in the launcher (" + std::string(game->Machine()->CurrentNode()) + ")";
+            } else if (auto* patch = SingletonDriver::GetSingleton<kavo::PatchManager>();
+                       patch && patch->Machine()) {
+                where = "in the patch flow (" + std::string(patch->Machine()->CurrentNode()) + ")";
+            }
+        }
+        if (!m_lastBox.empty()) where += "; last box: \"" + m_lastBox + "\"";
+        return where;
+    }
+
+    // The package files the loopback server handed out, by name.
+    void PrintFetched() const {
+        if (!m_server) return;
+        std::multiset<std::string> names;
+        for (const std::string& path : m_server->RequestLog()) {
+            if (path.ends_with(".bundle") || path.ends_with(".rawfile"))
+                names.insert(fs::path(path).filename());
+        }
+        std::printf("runner: fetched %zu package files\n", names.size());
+        for (const std::string& name : names)
+            std::printf("runner: fetched %s\n", name.c_str());
+    }
+
+    Options m_options;
+    fs::path m_work;
+    std::unique_ptr<kavo::devserver::DevServer> m_server;
+    std::shared_ptr<assets::HttpRemoteFetcher> m_fetcher;
+    std::shared_ptr<RunnerLogSink> m_sink;
+    kavo::platform::gameframework::EventGroup m_patchEvents;
+    int m_lastProgressCount = -1;
+    std::string m_lastBox;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
+    if (auto error = ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "kavo-runner: %s\n%s", error->c_str(), kUsage);
+        return 2;
+    }
+    if (!options.server && options.content.empty()) {
+        std::fprintf(stderr,
+                     "kavo-runner: no sample content was built; give --content DIR or --server URL\n");
+        return 2;
+    }
+    try {
+        Runner runner(std::move(options));
+        return runner.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavo-runner: %s\n", e.what());
+        return 2;
+    }
 }

@@ -1,0 +1,55 @@
+#include "startup/launcher/game_manager.h"
+
+#include "platform/engine/log.h"
+#include "startup/launcher/fsm_init_game.h"
+#include "startup/launcher/fsm_scene_states.h"
+#include "startup/launcher/package_scene_loader.h"
+#include "startup/launcher/scene_event_define.h"
+
+namespace kavo {
+
+using platform::Log;
+using platform::gameframework::IEventMessage;
+using platform::gameframework::StateMachine;
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
+void GameManager::Run() {
+    if (_isRun) {
+        Log::Warning("补丁更新已经正在进行中!");
+        return;
+    }
+    _isRun = true;
+    _eventGroup.AddListener<SceneEventDefine::ChangeToHomeScene>(
+        [this](const IEventMessage& message) { OnHandleEventMessage(message); });
+    _eventGroup.AddListener<SceneEventDefine::ChangeToBattleScene>(
+        [this](const IEventMessage& message) { OnHandleEventMessage(message); });
+    // The root scene comes from the main package: package scenes must become scenes of the world.
+    PackageSceneLoader::InstallIfNone();
+    Log::Info("开启游戏流程...");
+    _machine = std::make_unique<StateMachine>(this);
+    _machine->AddNode<FsmInitGame>();
+    _machine->AddNode<FsmSceneHome>();
+    _machine->AddNode<FsmSceneBattle>();
+    _machine->Run<FsmInitGame>();
+}
+
+void GameManager::OnUpdate() {
+    if (_machine) _machine->Update();
+}
+
+void GameManager::OnDestroy() {
+    _eventGroup.RemoveAllListener();
+}
+
+void GameManager::OnHandleEventMessage(const IEventMessage& message) {
+    if (!_machine) return;
+    if (dynamic_cast<const SceneEventDefine::ChangeToHomeScene*>(&message)) {
+        _machine->ChangeState<FsmSceneHome>();
+    } else if (dynamic_cast<const SceneEventDefine::ChangeToBattleScene*>(&message)) {
+        _machine->ChangeState<FsmSceneBattle>();
+    }
+}
+
+}  // namespace kavo

@@ -1,0 +1,92 @@
+#include "startup/launcher/package_scene_loader.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/assets/asset_system.h"
+#include "platform/core/errors.h"
+#include "platform/document/document.h"
+#include "platform/engine/world.h"
+#include "platform/scene/scene_graph.h"
+
+namespace kavo {
+
+namespace assets = platform::assets;
+using platform::Scene;
+using platform::SceneGraph;
+using platform::World;
+
+namespace {
+
+class SceneActivation final : public assets::AsyncOperationBase {
+  public:
+    explicit SceneActivation(assets::SceneLoadRequest request) : m_request(std::move(request)) {}
+    ~SceneActivation() override { Unsubscribe(); }
+
+  protected:
+    void OnStart() override {
+        if (!m_request.document) return Fail("The scene " + m_request.location + " has no document");
+        m_world = &World::Current();
+        SceneGraph& graph = m_world->Scenes();
+        try {
+            platform::RegisterSceneDocument(graph, m_request.location,
+                                            platform::Json::parse(m_request.document->Text()));
+        } catch (const std::exception& e) {
+            return Fail("The scene " + m_request.location + " was refused: " + DescribeException(e));
+        }
+        std::weak_ptr<SceneActivation> self = SharedAs<SceneActivation>();
+        const std::string name = m_request.location;
+        m_token = graph.SubscribeSceneLoaded([self, name](Scene& scene, platform::LoadSceneMode) {
+            if (auto op = self.lock(); op && scene.Name() == name && !op->m_scene) op->m_scene = scene.Id();
+        });
+        const auto mode = m_request.mode == assets::LoadSceneMode::Additive
+                              ? platform::LoadSceneMode::Additive
+                              : platform::LoadSceneMode::Single;
+        if (!graph.LoadScene(m_request.location, mode)) {
+            Unsubscribe();
+            Fail("The scene " + m_request.location + " could not be loaded");
+        }
+    }
+
+    void OnUpdate() override {
+        if (&World::Current() != m_world) return Fail("The world of the scene load is gone");
+        if (!m_scene) return;
+        Unsubscribe();
+        const Scene& active = m_world->Scenes().ActiveScene();
+        if (m_request.mode == assets::LoadSceneMode::Single && active.Id() != m_scene)
+            return Fail("The scene " + m_request.location + " was replaced before it became active");
+        SetProgress(1);
+        Succeed();
+    }
+
+    // A scene is built by the frame loop, never inside this operation.
+    void OnWaitForAsyncComplete() override { Fail("A scene load cannot complete synchronously"); }
+
+    void OnAbort() override { Unsubscribe(); }
+
+  private:
+    void Unsubscribe() {
+        if (m_token != 0 && m_world == &World::Current()) m_world->Scenes().UnsubscribeSceneLoaded(m_token);
+        m_token = 0;
+    }
+
+    assets::SceneLoadRequest m_request;
+    World* m_world = nullptr;
+    int m_token = 0;
+    int m_scene = 0;  // the id of the scene once built
+};
+
+}  // namespace
+
+std::shared_ptr<assets::AsyncOperationBase> PackageSceneLoader::LoadScene(
+    const assets::SceneLoadRequest& request) {
+    return std::make_shared<SceneActivation>(request);
+}
+
+void PackageSceneLoader::InstallIfNone() {
+    auto current = assets::AssetSystem::SceneLoader();
+    if (!current || dynamic_cast<assets::RecordingSceneLoader*>(current.get()) != nullptr)
+        assets::AssetSystem::SetSceneLoader(std::make_shared<PackageSceneLoader>());
+}
+
+}  // namespace kavo
