@@ -179,6 +179,7 @@ TEST_F(LauncherTest, ReadsChecksRegistersAndLoadsTheModuleThenSwitchesToTheRootS
 struct Tamper {
     const char* name;
     void (*apply)(LauncherTest& test, const fs::path& module, const fs::path& signature);
+    friend void PrintTo(const Tamper& tamper, std::ostream* os) { *os << tamper.name; }
 };
 
 class LauncherRefusalTest : public LauncherTest, public ::testing::WithParamInterface<Tamper> {};

@@ -117,6 +117,7 @@ TEST_F(RunnerTest, TheFirstRunDownloadsBothPackagesAndASecondRunOnlyWhatChanged)
 struct Tamper {
     const char* name;
     void (*apply)(const fs::path& module, const fs::path& signature);
+    friend void PrintTo(const Tamper& tamper, std::ostream* os) { *os << tamper.name; }
 };
 
 class RunnerRefusalTest : public RunnerTest, public ::testing::WithParamInterface<Tamper> {};

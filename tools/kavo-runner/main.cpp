@@ -1,7 +1,7 @@
 // kavo-runner: the headless game. Serves the sample content on a loopback port (or uses a real resource
 // server), then runs the world from the splash scene through the boot, the patch flow and the launcher to
 // the root scene of the downloaded module, printing the log and the patch progress. The patch window's
-// boxes are answered as a user would: OK.
+// boxes are answered as a user would: OK. A successful run ends with the module's marker line.
 //
 // Exit status: 0 once the root scene runs the module; 1 when it stopped short (a limit, a refused module,
 // the application quit); 2 for bad options or content.
@@ -153,16 +153,32 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// Prints every log entry with the game time, and notices the module's marker line.
+// Prints every log entry with the game time. The module's marker line is kept back and printed last, after
+// the runner's summary, so that a successful run ends with it.
 class RunnerLogSink final : public kavo::platform::LogSink {
   public:
     void Write(const LogEntry& entry) override {
-        const double time = kavo::platform::CurrentClock().Time();
-        std::printf("[%8.3f] %-7s %s\n", time, std::string(kavo::platform::LogLevelName(entry.level)).c_str(),
-                    entry.text.c_str());
-        if (entry.text.starts_with(kMarker)) markerSeen = true;
+        if (m_quiet) return;
+        char prefix[48];
+        std::snprintf(prefix, sizeof prefix, "[%8.3f] %-7s ", kavo::platform::CurrentClock().Time(),
+                      std::string(kavo::platform::LogLevelName(entry.level)).c_str());
+        std::string line = prefix + entry.text;
+        if (!m_marker && entry.text.starts_with(kMarker)) {
+            m_marker = std::move(line);
+            return;
+        }
+        std::printf("%s\n", line.c_str());
     }
-    bool markerSeen = false;
+    bool MarkerSeen() const { return m_marker.has_value(); }
+    void PrintMarker() const {
+        if (m_marker) std::printf("%s\n", m_marker->c_str());
+    }
+    // Drops what is logged from now on (the shutdown).
+    void Quiet() { m_quiet = true; }
+
+  private:
+    std::optional<std::string> m_marker;
+    bool m_quiet = false;
 };
 
 class Runner {
@@ -203,7 +219,7 @@ class Runner {
             }
             world.Step(step);
             ++frames;
-            if (m_sink->markerSeen) break;
+            if (m_sink->MarkerSeen()) break;
             AnswerBoxes();
             if (auto stop = StopReason(); !stop.empty()) {
                 reason = stop;
@@ -231,6 +247,7 @@ class Runner {
         }
         std::printf("runner: root scene runs the module after %.3f s (%ld frames, %.3f s of game time)\n",
                     wall, frames, world.GetClock().Time());
+        m_sink->PrintMarker();
         std::fflush(stdout);
         return 0;
     }
@@ -238,6 +255,7 @@ class Runner {
     ~Runner() {
         // The singletons are disposed as the framework's shutdown does, then the world goes (its objects'
         // hooks may still log), then the services, the server and the temporary folders.
+        if (m_sink) m_sink->Quiet();
         kavo::SingletonMgr::Dispose();
         kavo::platform::World::Reset();
         kavo::platform::gameframework::SingletonDriver::Destroy();
