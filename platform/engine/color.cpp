@@ -20,18 +20,7 @@ uint8_t LerpByte(uint8_t x, uint8_t y, float t) {
 }  // namespace
 
 float Color::operator[](int i) const {
-    switch (i) {
-        case 0:
-            return r;
-        case 1:
-            return g;
-        case 2:
-            return b;
-        case 3:
-            return a;
-        default:
-            throw ArgumentError("Invalid Color index(" + std::to_string(i) + ")!");
-    }
+    return const_cast<Color&>(*this)[i];
 }
 
 float& Color::operator[](int i) {

@@ -27,9 +27,7 @@ float ClampedAngle(float dot, float sqrMagnitudes) {
 // ---- Vector2 ----
 
 float Vector2::operator[](int i) const {
-    if (i == 0) return x;
-    if (i == 1) return y;
-    BadIndex("Vector2");
+    return const_cast<Vector2&>(*this)[i];
 }
 float& Vector2::operator[](int i) {
     if (i == 0) return x;
@@ -71,16 +69,7 @@ std::string Vector2::ToString() const {
 // ---- Vector3 ----
 
 float Vector3::operator[](int i) const {
-    switch (i) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        default:
-            BadIndex("Vector3");
-    }
+    return const_cast<Vector3&>(*this)[i];
 }
 float& Vector3::operator[](int i) {
     switch (i) {
@@ -141,18 +130,7 @@ std::string Vector3::ToString() const {
 // ---- Vector4 ----
 
 float Vector4::operator[](int i) const {
-    switch (i) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        case 3:
-            return w;
-        default:
-            BadIndex("Vector4");
-    }
+    return const_cast<Vector4&>(*this)[i];
 }
 float& Vector4::operator[](int i) {
     switch (i) {
