@@ -7,8 +7,13 @@ mkdir -p build/bench/results
 for prog in build/bench/bench_*; do
   [ -x "$prog" ] || continue
   name=$(basename "$prog")
-  "$prog" --benchmark_format=json --benchmark_out="build/bench/results/$name.json" --benchmark_out_format=json "$@" >/dev/null
-  python3 - "build/bench/results/$name.json" <<'PY'
+  out="build/bench/results/$name.json"
+  rm -f "$out"
+  # A program whose benchmarks a --benchmark_filter leaves out writes no results; skip it.
+  if ! "$prog" --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null 2>&1 || [ ! -s "$out" ]; then
+    continue
+  fi
+  python3 - "$out" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
 times = {b["name"]: b["real_time"] for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
