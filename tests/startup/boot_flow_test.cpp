@@ -31,6 +31,7 @@
 #include "startup/splash_component.h"
 #include "startup/startup_scenes.h"
 #include "startup_scene_support.h"
+#include "support/temp_dir.h"
 #include "tools/devserver/dev_server.h"
 
 namespace kavo {
@@ -56,9 +57,6 @@ class BootFlowTest : public test::StartupSceneTest {
   protected:
     void SetUp() override {
         StartupSceneTest::SetUp();
-        dir = fs::temp_directory_path() /
-              ("kavo-boot-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-        fs::remove_all(dir);
         BuiltinResources::ResetForTests();
         PackagedFilesHelper::ResetForTests();
         FsmInitialize::SetRunningPlatform(RuntimePlatform::LinuxPlayer);
@@ -88,8 +86,6 @@ class BootFlowTest : public test::StartupSceneTest {
         server.reset();
         SetServerAddressOverride(std::nullopt);
         StartupSceneTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // The package's total file size.
@@ -125,8 +121,8 @@ class BootFlowTest : public test::StartupSceneTest {
         return true;
     }
 
-    static inline int s_counter = 0;
-    fs::path dir;
+    test::TempDir m_temp{"kavo-boot"};
+    const fs::path dir = m_temp.path();
     std::unique_ptr<DevServer> server;
     std::shared_ptr<HttpRemoteFetcher> fetcher;
     std::int64_t mainBytes = 0;

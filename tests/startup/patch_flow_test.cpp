@@ -26,6 +26,7 @@
 #include "startup/patch/patch_manager.h"
 #include "startup/patch/patch_states.h"
 #include "support/kavo_test.h"
+#include "support/temp_dir.h"
 #include "tools/devserver/dev_server.h"
 
 namespace kavo {
@@ -78,9 +79,6 @@ class PatchFlowTest : public test::KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        dir = fs::temp_directory_path() /
-              ("kavo-patch-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-        fs::remove_all(dir);
         AssetSystem::ResetForTests();
         BuiltinResources::ResetForTests();
         PackagedFilesHelper::ResetForTests();
@@ -100,8 +98,6 @@ class PatchFlowTest : public test::KavoTest {
         AssetSystem::ResetForTests();
         SetServerAddressOverride(std::nullopt);
         KavoTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     fs::path RawSource(int i) const {
@@ -282,8 +278,8 @@ class PatchFlowTest : public test::KavoTest {
         return static_cast<int>(std::count(events.begin(), events.end(), event));
     }
 
-    static inline int s_counter = 0;
-    fs::path dir;
+    test::TempDir m_temp{"kavo-patch"};
+    const fs::path dir = m_temp.path();
     std::unique_ptr<DevServer> server;
     std::shared_ptr<HttpRemoteFetcher> fetcher;
     PatchManager* manager = nullptr;
