@@ -83,6 +83,22 @@ class LoopAwaiter : public platform::LoopWork {
     AbandonFn m_abandon = nullptr;
 };
 
+// An awaiter that ends at once on a token already cancelled and otherwise starts its own wait.
+class StartedLoopAwaiter : public LoopAwaiter {
+  public:
+    using LoopAwaiter::LoopAwaiter;
+    bool await_ready() { return FailIfCanceled(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> handle) {
+        Suspend(handle);
+        Start();
+    }
+
+  protected:
+    // Records when the wait began and posts the first poll.
+    virtual void Start() = 0;
+};
+
 }  // namespace detail
 
 // Resumes at the next run of `phase`, which may still be in this frame.
@@ -100,39 +116,27 @@ class YieldAwaitable : public detail::LoopAwaiter {
 };
 
 // Resumes at `phase` of a frame later than the current one.
-class NextFrameAwaitable : public detail::LoopAwaiter {
+class NextFrameAwaitable : public detail::StartedLoopAwaiter {
   public:
     NextFrameAwaitable(Phase phase, CancellationToken token) noexcept
-        : LoopAwaiter(phase, std::move(token)) {}
-    bool await_ready() { return FailIfCanceled(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) {
-        Suspend(handle);
-        Start();
-    }
+        : StartedLoopAwaiter(phase, std::move(token)) {}
     void Run() override;
     Task<void> AsTask() &&;
 
   private:
-    void Start();
+    void Start() override;
     int m_frame = 0;
 };
 
-class DelayAwaitable : public detail::LoopAwaiter {
+class DelayAwaitable : public detail::StartedLoopAwaiter {
   public:
     DelayAwaitable(double seconds, DelayType type, Phase phase, CancellationToken token) noexcept
-        : LoopAwaiter(phase, std::move(token)), m_seconds(seconds), m_type(type) {}
-    bool await_ready() { return FailIfCanceled(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) {
-        Suspend(handle);
-        Start();
-    }
+        : StartedLoopAwaiter(phase, std::move(token)), m_seconds(seconds), m_type(type) {}
     void Run() override;
     Task<void> AsTask() &&;
 
   private:
-    void Start();
+    void Start() override;
     double Now() const;
     double m_seconds;
     DelayType m_type;
