@@ -9,6 +9,7 @@
 #include "foundation/logger.h"
 #include "foundation/object_pool.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace kavo {
@@ -288,7 +289,7 @@ void SchedulerMgr::ClearAll() {
     ReleaseDelays(q, q.delayTasksWithScale);
 }
 
-void SchedulerMgr::ResetForTests() {
+const platform::HostRegistration SchedulerMgr::s_host({"scheduler", {"singletons"}, nullptr, [] {
     Queues& q = Q();
     q.listenerWalks = 0;
     q.runningExecuting = false;
@@ -296,6 +297,6 @@ void SchedulerMgr::ResetForTests() {
     q.executing.clear();
     q.DelayTimePool = ObjectPool<DelayTime>();
     q.now = 0;
-}
+}});
 
 }  // namespace kavo

@@ -33,6 +33,10 @@
 #include "platform/core/delegate.h"
 #include "platform/scene/routine.h"
 
+namespace kavo::platform {
+class HostRegistration;
+}
+
 namespace kavo {
 
 class SchedulerMgr;
@@ -98,13 +102,12 @@ class SchedulerMgr final : public ComponentSingleton<SchedulerMgr> {
     // The pump (the engine calls it every frame).
     void Update() override;
 
-    // Tests: empty queues, an empty pool, no walk in progress.
-    static void ResetForTests();
 
   protected:
     void OnDispose() override;
 
   private:
+    static const platform::HostRegistration s_host;  // empty queues and pool with each host
     // Empties every queue and returns every delay record to the pool.
     static void ClearAll();
     static void Unlist(FrameListenerNode& node);

@@ -3,6 +3,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform::assets {
 
@@ -15,6 +16,8 @@ State& S() {
     static State state;
     return state;
 }
+
+const HostRegistration kBuiltinResources({"builtin resources", {}, nullptr, [] { S() = State{}; }});
 }  // namespace
 
 void BuiltinResources::SetRoot(std::filesystem::path root) {
@@ -47,10 +50,6 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
 
 int BuiltinResources::LoadCount() {
     return S().loads;
-}
-
-void BuiltinResources::ResetForTests() {
-    S() = State{};
 }
 
 }  // namespace kavo::platform::assets
