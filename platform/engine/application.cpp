@@ -43,7 +43,7 @@ struct State {
     int targetFrameRate = -1;
     bool runInBackground = false;
     std::filesystem::path dataPath = DefaultDataPath();
-    std::filesystem::path testDataPath;  // the temporary folder ResetForTests made, removed by the next reset
+    std::filesystem::path testDataPath;  // a temporary folder the host asked for, removed by the next reset
     int testFolders = 0;
     std::vector<std::string> openedUrls;
     Application::StartHookToken nextHookToken = 0;

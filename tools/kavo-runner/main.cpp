@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "platform/assets/http_remote_fetcher.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/gameframework/event_bus.h"
@@ -79,10 +79,10 @@ struct Options {
     double seconds = 120;
 };
 
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+// A positive number by the platform's grammar.
+std::optional<double> ParsePositive(const std::string& text) {
+    const std::optional<double> value = kavo::ParseNumber<double>(text);
+    if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
 
@@ -108,12 +108,13 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--data") {
             options.data = value;
         } else {
-            auto number = ParseNumber(value);
+            auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
             if (arg == "--frames") {
-                if (*number != static_cast<double>(static_cast<long>(*number)))
-                    return "--frames needs a whole number";
-                options.frames = static_cast<long>(*number);
+                // Checked, so that "1e300" or "Infinity" is refused rather than cast out of range.
+                const std::optional<long> whole = kavo::NearestInteger<long>(*number);
+                if (!whole || static_cast<double>(*whole) != *number) return "--frames needs a whole number";
+                options.frames = *whole;
             } else {
                 options.seconds = *number;
             }
