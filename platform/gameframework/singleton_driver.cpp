@@ -6,8 +6,8 @@
 
 #include "platform/core/errors.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
 #include "platform/gameframework/type_name.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform::gameframework {
