@@ -20,7 +20,7 @@ struct Entry {
     std::type_index type;
     int priority;
     std::uint64_t seq;                     // creation order
-    std::shared_ptr<ISingleton> instance;  // shared: an update in progress keeps a removed one alive
+    std::shared_ptr<IDrivenSingleton> instance;  // shared: an update in progress keeps a removed one alive
 };
 
 struct State {
@@ -31,7 +31,7 @@ struct State {
     bool destroying = false;
     std::uint64_t nextSeq = 1;
     // The update walk's snapshot, kept for its capacity; a nested walk makes its own.
-    std::vector<std::pair<std::type_index, std::shared_ptr<ISingleton>>> snapshot;
+    std::vector<std::pair<std::type_index, std::shared_ptr<IDrivenSingleton>>> snapshot;
     bool walking = false;
 };
 
@@ -140,20 +140,21 @@ void SingletonDriver::Update() {
     if (outer) s.walking = false;
 }
 
-ISingleton* SingletonDriver::Find(std::type_index type) {
+IDrivenSingleton* SingletonDriver::Find(std::type_index type) {
     for (const Entry& e : S().entries) {
         if (e.type == type) return e.instance.get();
     }
     return nullptr;
 }
 
-void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ISingleton> instance) {
+void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<IDrivenSingleton> instance) {
     auto& entries = S().entries;
     auto at =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
-    ISingleton* raw = instance.get();
+    IDrivenSingleton* raw = instance.get();
     entries.insert(at,
-                   Entry{type, priority, S().nextSeq++, std::shared_ptr<ISingleton>(std::move(instance))});
+                   Entry{type, priority, S().nextSeq++,
+                         std::shared_ptr<IDrivenSingleton>(std::move(instance))});
     Guarded([&] { raw->OnCreate(); });
 }
 
@@ -161,7 +162,7 @@ bool SingletonDriver::Remove(std::type_index type) {
     auto& entries = S().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.type == type; });
     if (it == entries.end()) return false;
-    std::shared_ptr<ISingleton> instance = std::move(it->instance);
+    std::shared_ptr<IDrivenSingleton> instance = std::move(it->instance);
     entries.erase(it);
     Guarded([&] { instance->OnDestroy(); });
     return true;

@@ -324,7 +324,9 @@ TEST_F(LauncherTest, WriteToFileLeavesExactlyTheNewBytesInsideTheDataFolder) {
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 
     log().Clear();
-    const std::string refused[] = {"", "/etc/kavo-escape", "../escape", "slots/../../escape", "slots/.."};
+    const std::string refused[] = {"",          "/etc/kavo-escape", "../escape", "slots/../../escape",
+                                    "slots/..",  "slots/",           "slots//x",  "slots/./x",
+                                    "tab\tname"};
     for (const std::string& name : refused) {
         EXPECT_FALSE(init.WriteToFile(name, AsBytes("x"))) << name;
     }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "platform/assets/http_remote_fetcher.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
@@ -86,10 +86,10 @@ struct Options {
     long steadyFrames = 0;
 };
 
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+// A positive number by the platform's grammar.
+std::optional<double> ParsePositive(const std::string& text) {
+    const std::optional<double> value = kavo::ParseNumber<double>(text);
+    if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
 
@@ -115,12 +115,13 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--data") {
             options.data = value;
         } else {
-            auto number = ParseNumber(value);
+            auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
             if (arg == "--frames" || arg == "--steady-frames") {
-                if (*number != static_cast<double>(static_cast<long>(*number)))
-                    return arg + " needs a whole number";
-                (arg == "--frames" ? options.frames.emplace() : options.steadyFrames) = static_cast<long>(*number);
+                // Checked, so that "1e300" or "Infinity" is refused rather than cast out of range.
+                const std::optional<long> whole = kavo::NearestInteger<long>(*number);
+                if (!whole || static_cast<double>(*whole) != *number) return arg + " needs a whole number";
+                (arg == "--frames" ? options.frames.emplace() : options.steadyFrames) = *whole;
             } else {
                 options.seconds = *number;
             }
