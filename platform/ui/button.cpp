@@ -1,13 +1,22 @@
 #include "platform/ui/button.h"
 
+#include "platform/ui/event_system/pointer_event_data.h"
+
 namespace kavo::platform::ui {
 
 bool Button::Click() {
-    if (!IsActiveAndEnabled() || !IsInteractable()) return false;
+    if (!AcceptsInput()) return false;
     onClick.InvokeSafe();
     return true;
 }
 
-KAVO_COMPONENT(Button, Selectable);
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button != input::PointerButton::Left) return;
+    Click();
+}
+
+void Button::DescribeFields(FieldList<Button>&) {}
+
+KAVO_COMPONENT(Button, Selectable, IPointerClickHandler);
 
 }  // namespace kavo::platform::ui

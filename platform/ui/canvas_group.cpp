@@ -12,9 +12,10 @@ void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::m_alpha)
         .Field("interactable", &CanvasGroup::m_interactable)
         .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::m_ignoreParentGroups)
         .AfterLoad(&CanvasGroup::Revalidate);
 }
 
-KAVO_COMPONENT(CanvasGroup, Behaviour);
+KAVO_COMPONENT(CanvasGroup, Behaviour, ICanvasRaycastFilter);
 
 }  // namespace kavo::platform::ui

@@ -7,7 +7,7 @@
 #include "platform/scene/scene_graph.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "support/kavo_test.h"
 

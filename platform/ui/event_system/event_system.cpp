@@ -1,0 +1,171 @@
+#include "platform/ui/event_system/event_system.h"
+
+#include <algorithm>
+
+#include "platform/scene/scene_object.h"
+
+namespace kavo::platform::ui {
+
+namespace {
+
+SceneObject* Ptr(const Handle<SceneObject>& h) {
+    return std::to_address(h.Get());
+}
+
+Handle<SceneObject> HandleTo(SceneObject* o) {
+    if (!o) return {};
+    return Handle<SceneObject>(std::static_pointer_cast<SceneObject>(o->shared_from_this()));
+}
+
+bool ShouldStartDrag(Vector2 press, Vector2 current, float threshold, bool useDragThreshold) {
+    return !useDragThreshold || (press - current).sqrMagnitude() >= threshold * threshold;
+}
+
+const SceneObject* CommonRoot(const SceneObject* a, const SceneObject* b) {
+    if (!a || !b) return nullptr;
+    for (const SceneObject* x = a; x; x = x->Parent())
+        for (const SceneObject* y = b; y; y = y->Parent())
+            if (x == y) return x;
+    return nullptr;
+}
+
+}  // namespace
+
+EventSystem::EventSystem() {
+    // The input state runs its stage first: it was made first.
+    input::InputState::Current();
+    m_results.reserve(16);
+    for (int i = 0; i < input::kPointerButtonCount; ++i) {
+        auto d = std::make_shared<PointerEventData>();
+        d->button = static_cast<input::PointerButton>(i);
+        d->pointerId = PointerEventData::PointerIdOf(d->button);
+        d->hovered.reserve(16);
+        m_pointers[static_cast<size_t>(i)] = std::move(d);
+    }
+}
+
+EventSystem::~EventSystem() = default;
+
+void EventSystem::Process() {
+    input::InputState& in = input::InputState::Current();
+    in.ApplyFrame();
+    if (!in.HasPointer()) return;
+
+    const Vector2 position = in.PointerPosition();
+    m_raycaster.Raycast(position, m_results);
+    SceneObject* over = m_results.empty() ? nullptr : Ptr(m_results.front().gameObject);
+
+    for (int i = 0; i < input::kPointerButtonCount; ++i) {
+        const auto button = static_cast<input::PointerButton>(i);
+        PointerEventData& d = *m_pointers[static_cast<size_t>(i)];
+        d.Reset();
+        d.delta = in.PointerDelta();
+        d.position = position;
+        d.scrollDelta = button == input::PointerButton::Left ? in.ScrollDelta() : Vector2{};
+        if (m_results.empty()) {
+            d.pointerCurrentRaycast.Clear();
+        } else {
+            d.pointerCurrentRaycast = m_results.front();
+        }
+        ProcessPress(d, over, in.PressedThisFrame(button), in.ReleasedThisFrame(button));
+        if (button == input::PointerButton::Left) HandleExitAndEnter(d, over);
+        ProcessDrag(d);
+    }
+
+    PointerEventData& left = *m_pointers[0];
+    if (left.IsScrolling()) ExecuteEvents::ExecuteHierarchy(over, left, PointerGesture::Scroll);
+}
+
+void EventSystem::ProcessPress(PointerEventData& d, SceneObject* over, bool pressed, bool released) {
+    if (pressed) {
+        d.eligibleForClick = true;
+        d.delta = {};
+        d.dragging = false;
+        d.useDragThreshold = true;
+        d.pressPosition = d.position;
+        d.pointerPressRaycast = d.pointerCurrentRaycast;
+        d.pressEventCamera = d.pointerCurrentRaycast.eventCamera;
+
+        SceneObject* newPressed = ExecuteEvents::ExecuteHierarchy(over, d, PointerGesture::Down);
+        if (!newPressed) newPressed = ExecuteEvents::GetEventHandler(over, PointerGesture::Click);
+
+        const float now = static_cast<float>(World::Current().GetClock().UnscaledTime());
+        if (newPressed && newPressed == Ptr(d.lastPress) && now - d.clickTime < kMultiClickTime) {
+            ++d.clickCount;
+        } else {
+            d.clickCount = 1;
+        }
+        d.clickTime = now;
+        d.pointerPress = HandleTo(newPressed);
+        d.lastPress = d.pointerPress;
+        d.rawPointerPress = HandleTo(over);
+
+        d.pointerDrag = HandleTo(ExecuteEvents::GetEventHandler(over, PointerGesture::Drag));
+        if (SceneObject* drag = Ptr(d.pointerDrag))
+            ExecuteEvents::Execute(drag, d, PointerGesture::InitializePotentialDrag);
+    }
+    if (released) {
+        SceneObject* press = Ptr(d.pointerPress);
+        ExecuteEvents::Execute(press, d, PointerGesture::Up);
+        SceneObject* clickHandler = ExecuteEvents::GetEventHandler(over, PointerGesture::Click);
+        if (press && press == clickHandler && d.eligibleForClick)
+            ExecuteEvents::Execute(press, d, PointerGesture::Click);
+        d.eligibleForClick = false;
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+        if (SceneObject* drag = Ptr(d.pointerDrag); drag && d.dragging)
+            ExecuteEvents::Execute(drag, d, PointerGesture::EndDrag);
+        d.dragging = false;
+        d.pointerDrag = nullptr;
+    }
+}
+
+void EventSystem::ProcessDrag(PointerEventData& d) {
+    SceneObject* drag = Ptr(d.pointerDrag);
+    if (!drag || !d.IsPointerMoving()) return;
+    if (!d.dragging &&
+        ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_dragThreshold), d.useDragThreshold)) {
+        ExecuteEvents::Execute(drag, d, PointerGesture::BeginDrag);
+        d.dragging = true;
+    }
+    if (!d.dragging) return;
+    if (SceneObject* press = Ptr(d.pointerPress); press && press != drag) {
+        ExecuteEvents::Execute(press, d, PointerGesture::Up);
+        d.eligibleForClick = false;
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+    }
+    ExecuteEvents::Execute(drag, d, PointerGesture::Drag);
+}
+
+void EventSystem::HandleExitAndEnter(PointerEventData& d, SceneObject* newEnter) {
+    SceneObject* oldEnter = Ptr(d.pointerEnter);
+    if (!newEnter || !oldEnter) {
+        // Everything hovered is left (objects destroyed meanwhile are skipped).
+        for (size_t i = 0; i < d.hovered.size(); ++i)
+            ExecuteEvents::Execute(Ptr(d.hovered[i]), d, PointerGesture::Exit);
+        d.hovered.clear();
+        if (!newEnter) {
+            d.pointerEnter = nullptr;
+            return;
+        }
+    }
+    if (oldEnter == newEnter) return;
+
+    const SceneObject* common = CommonRoot(oldEnter, newEnter);
+    if (oldEnter) {
+        for (SceneObject* t = oldEnter; t && t != common; t = t->Parent()) {
+            ExecuteEvents::Execute(t, d, PointerGesture::Exit);
+            auto it = std::find_if(d.hovered.begin(), d.hovered.end(),
+                                   [t](const Handle<SceneObject>& h) { return Ptr(h) == t; });
+            if (it != d.hovered.end()) d.hovered.erase(it);
+        }
+    }
+    d.pointerEnter = HandleTo(newEnter);
+    for (SceneObject* t = newEnter; t && t != common; t = t->Parent()) {
+        ExecuteEvents::Execute(t, d, PointerGesture::Enter);
+        d.hovered.push_back(HandleTo(t));
+    }
+}
+
+}  // namespace kavo::platform::ui
