@@ -119,7 +119,7 @@ TEST(TypeExtTest, PropertiesAndStaticCalls) {
     auto unit = std::make_shared<ExtUnit>();
     EXPECT_EQ(TypeExt::GetPropertyValue(TypeOf<ExtUnit>(), "Level", unit.get()), Object(1));
     EXPECT_TRUE(TypeExt::GetPropertyValue(TypeOf<ExtUnit>(), "Nope", unit.get()).IsNull());
-    TypeMembers::GetProperty(TypeOf<ExtUnit>(), "Level", TypeExt::kPublicMembers)->set(unit.get(), Object(6));
+    TypeMembers::GetProperty(TypeOf<ExtUnit>(), "Level", TypeExt::kPublicMembers)->SetValue(unit.get(), Object(6));
     EXPECT_EQ(unit->Level(), 6);
 
     const Object args[] = {Object(3), Object("mage")};
