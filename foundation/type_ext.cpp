@@ -1,6 +1,5 @@
 #include "foundation/type_ext.h"
 
-
 namespace kavo {
 
 namespace detail {
@@ -107,12 +106,14 @@ const PropertyInfo* TypeMembers::GetField(const TypeInfo& type, std::string_view
     return FindNamed(CollectProperties(type, flags, true), name);
 }
 
-const PropertyInfo* TypeMembers::GetProperty(const TypeInfo& type, std::string_view name, BindingFlags flags) {
+const PropertyInfo* TypeMembers::GetProperty(const TypeInfo& type, std::string_view name,
+                                             BindingFlags flags) {
     return FindNamed(CollectProperties(type, flags, false), name);
 }
 
 const MethodInfo* TypeMembers::GetMethod(const TypeInfo& type, std::string_view name, BindingFlags flags) {
-    return FindNamed(Collect<MethodInfo>(type, flags, &MemberTable::DeclaredMethods, [](const MethodInfo&) { return true; }),
+    return FindNamed(Collect<MethodInfo>(type, flags, &MemberTable::DeclaredMethods,
+                                         [](const MethodInfo&) { return true; }),
                      name);
 }
 

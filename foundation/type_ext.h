@@ -7,8 +7,9 @@
 //   KAVO_TYPE(Hero, void);
 //   KAVO_FIELD(Hero, hp);                     // public instance field:  int Hero::hp
 //   KAVO_STATIC_FIELD(Hero, count);           // public static field:    static int Hero::count
-//   KAVO_STATIC_METHOD(Hero, MakeName);       // static function:        static std::string Hero::MakeName(int)
-//   KAVO_REGISTRATION_((kavo::RegisterProperty<Hero>("Level", &Hero::Level, &Hero::SetLevel)));
+//   KAVO_STATIC_METHOD(Hero, MakeName);       // static function:        static std::string
+//   Hero::MakeName(int) KAVO_REGISTRATION_((kavo::RegisterProperty<Hero>("Level", &Hero::Level,
+//   &Hero::SetLevel)));
 //
 //   int hp = 0;
 //   TypeExt::GetFieldValue(TypeOf<Hero>(), "hp", hp, hero.get());
@@ -133,7 +134,11 @@ auto ConvertArgs([[maybe_unused]] std::span<const Object> args, std::index_seque
 
 template <class T>
 PropertyDesc MemberDesc(std::string name, bool isStatic, bool isField, MemberAccess access) {
-    return {std::move(name), &TypeOf<T>(), isStatic, isField, access == MemberAccess::Public,
+    return {std::move(name),
+            &TypeOf<T>(),
+            isStatic,
+            isField,
+            access == MemberAccess::Public,
             isStatic ? nullptr : &SelfOf<T>};
 }
 
@@ -152,8 +157,8 @@ bool RegisterField(std::string name, V T::*member, MemberAccess access = MemberA
 template <class T, class V>
 bool RegisterStaticField(std::string name, V* variable, MemberAccess access = MemberAccess::Public) {
     MemberTable::AddProperty(std::make_unique<ValueProperty<V>>(
-        detail::MemberDesc<T>(std::move(name), true, true, access), [variable](const void*) { return *variable; },
-        [variable](void*, V v) { *variable = std::move(v); }));
+        detail::MemberDesc<T>(std::move(name), true, true, access),
+        [variable](const void*) { return *variable; }, [variable](void*, V v) { *variable = std::move(v); }));
     return true;
 }
 
@@ -167,7 +172,8 @@ bool RegisterProperty(std::string name, V (T::*getter)() const, S setter = nullp
         set = [setter](void* self, Value v) { (static_cast<T*>(self)->*setter)(std::move(v)); };
     MemberTable::AddProperty(std::make_unique<ValueProperty<Value>>(
         detail::MemberDesc<T>(std::move(name), false, false, access),
-        [getter](const void* self) -> Value { return (static_cast<const T*>(self)->*getter)(); }, std::move(set)));
+        [getter](const void* self) -> Value { return (static_cast<const T*>(self)->*getter)(); },
+        std::move(set)));
     return true;
 }
 
@@ -193,8 +199,8 @@ bool RegisterStaticMethod(std::string name, R (*fn)(A...), MemberAccess access =
             return Object(std::apply(fn, std::move(converted)));
         }
     };
-    MemberTable::AddMethod(
-        std::make_unique<MethodInfo>(std::move(name), TypeOf<T>(), access == MemberAccess::Public, std::move(invoke)));
+    MemberTable::AddMethod(std::make_unique<MethodInfo>(std::move(name), TypeOf<T>(),
+                                                        access == MemberAccess::Public, std::move(invoke)));
     return true;
 }
 

@@ -38,8 +38,8 @@ bool TypeExtensions::IsStruct(const TypeInfo& type) {
     return type.IsValueType() && !type.IsPrimitive() && !type.IsEnum() && &type != &TypeOf<std::string>();
 }
 
-std::vector<const PropertyInfo*> TypeExtensions::GetFieldInfosIncludingBaseClasses(const TypeInfo& type,
-                                                                                   BindingFlags bindingFlags) {
+std::vector<const PropertyInfo*> TypeExtensions::GetFieldInfosIncludingBaseClasses(
+    const TypeInfo& type, BindingFlags bindingFlags) {
     std::vector<const PropertyInfo*> out = TypeMembers::GetFields(type, bindingFlags);
     for (const TypeInfo* base = type.BaseType(); base; base = base->BaseType()) {
         for (const PropertyInfo* f : TypeMembers::GetFields(*base, bindingFlags)) {

@@ -29,8 +29,8 @@ void ThrowWrongValue(const PropertyInfo& property, const Object& value) {
 }
 
 void ThrowWrongSignature(const EventInfo& event, const TypeInfo& asked) {
-    throw CastError(Format("The event {0}.{1} is a {2}, not a {3}", event.DeclaringType().Name(), event.Name(),
-                           event.ListType().Name(), asked.Name()));
+    throw CastError(Format("The event {0}.{1} is a {2}, not a {3}", event.DeclaringType().Name(),
+                           event.Name(), event.ListType().Name(), asked.Name()));
 }
 
 }  // namespace detail
@@ -78,11 +78,17 @@ struct Registry {
 };
 
 template <class M>
-void CheckUnique(const std::vector<const M*>& list, const M& m, std::string_view kind) {
-    for (const M* other : list)
-        if (other->Name() == m.Name())
-            throw InvalidOperationError(
-                Format("The {0} {1}.{2} is declared twice", kind, m.DeclaringType().Name(), m.Name()));
+M& Add(std::unique_ptr<M> member, std::vector<const M*> Declared::*list, std::string_view kind) {
+    Registry& r = Registry::Get();
+    std::lock_guard lock(r.mutex);
+    auto& declared = r.byType[&member->DeclaringType()].*list;
+    for (const M* other : declared)
+        if (other->Name() == member->Name())
+            throw InvalidOperationError(Format("The {0} {1}.{2} is declared twice", kind,
+                                               member->DeclaringType().Name(), member->Name()));
+    M* m = member.release();
+    declared.push_back(m);
+    return *m;
 }
 
 template <class M>
@@ -109,33 +115,15 @@ const M* FindNamed(const TypeInfo& type, std::string_view name, std::vector<cons
 }  // namespace
 
 PropertyInfo& MemberTable::AddProperty(std::unique_ptr<PropertyInfo> property) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    auto& list = r.byType[&property->DeclaringType()].properties;
-    CheckUnique(list, *property, "property");
-    PropertyInfo* p = property.release();
-    list.push_back(p);
-    return *p;
+    return Add(std::move(property), &Declared::properties, "property");
 }
 
 EventInfo& MemberTable::AddEvent(std::unique_ptr<EventInfo> event) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    auto& list = r.byType[&event->DeclaringType()].events;
-    CheckUnique(list, *event, "event");
-    EventInfo* e = event.release();
-    list.push_back(e);
-    return *e;
+    return Add(std::move(event), &Declared::events, "event");
 }
 
 MethodInfo& MemberTable::AddMethod(std::unique_ptr<MethodInfo> method) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    auto& list = r.byType[&method->DeclaringType()].methods;
-    CheckUnique(list, *method, "function");
-    MethodInfo* m = method.release();
-    list.push_back(m);
-    return *m;
+    return Add(std::move(method), &Declared::methods, "function");
 }
 
 std::vector<const PropertyInfo*> MemberTable::DeclaredProperties(const TypeInfo& type) {

@@ -178,9 +178,7 @@ class ValueProperty final : public PropertyInfo {
     using Setter = std::function<void(void* self, V value)>;
 
     ValueProperty(PropertyDesc d, Getter get, Setter set)
-        : PropertyInfo(std::move(d), TypeOf<V>()),
-          m_get(std::move(get)),
-          m_set(std::move(set)) {}
+        : PropertyInfo(std::move(d), TypeOf<V>()), m_get(std::move(get)), m_set(std::move(set)) {}
 
     bool CanWrite() const override { return static_cast<bool>(m_set); }
     Object GetOn(const void* self) const override { return Object(m_get(self)); }
@@ -255,7 +253,10 @@ class MethodInfo {
   public:
     using Invoker = std::function<Object(std::span<const Object> args)>;
     MethodInfo(std::string name, const TypeInfo& declaringType, bool isPublic, Invoker invoke)
-        : m_name(std::move(name)), m_declaringType(&declaringType), m_isPublic(isPublic), m_invoke(std::move(invoke)) {}
+        : m_name(std::move(name)),
+          m_declaringType(&declaringType),
+          m_isPublic(isPublic),
+          m_invoke(std::move(invoke)) {}
     MethodInfo(const MethodInfo&) = delete;
     MethodInfo& operator=(const MethodInfo&) = delete;
 
