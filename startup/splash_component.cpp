@@ -2,7 +2,7 @@
 
 #include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo {

@@ -5,7 +5,7 @@
 
 #include "platform/core/format.h"
 #include "platform/document/field_codecs.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/transform.h"
 
 namespace kavo::platform {

@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/engine_object.h"
+#include "platform/core/numbers.h"
 #include "platform/document/serialized_fields.h"
-#include "platform/engine/engine_object.h"
 
 namespace kavo::platform {
 
@@ -187,7 +188,7 @@ auto MathMembers(V& v) {
 }
 
 template <class V>
-concept IntegerField = std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char>;
+concept IntegerField = Integer<V>;
 
 template <class V>
 constexpr bool kSerializable =
