@@ -231,7 +231,7 @@ const ComponentClass* FindComponentClass(std::string_view name);
 const ComponentClass* FindComponentClass(const TypeInfo& type);
 // The class of a live component (its run-time type).
 const ComponentClass& ComponentClassOf(const Component& component);
-// The serialised fields a class declares itself (null for a class that declares none).
+// The serialised fields a class declares itself (null for a class never registered or described).
 const FieldTable* DeclaredFields(const TypeInfo& type);
 
 namespace detail {
