@@ -60,6 +60,11 @@ struct WeakSlotBase {
     virtual bool Expired() const = 0;
 };
 
+// How an argument travels through a delegate's invoker: scalars by value (in registers), the rest by
+// reference, so that the call copies nothing either way.
+template <class T>
+using InvokerArg = std::conditional_t<std::is_scalar_v<T>, T, T&&>;
+
 template <class P>
 void CopyCode(DelegateKey& key, const P& pointer) {
     static_assert(sizeof(P) <= sizeof(key.code), "unexpected pointer size");
@@ -93,7 +98,7 @@ class Delegate<R(Args...)> {
         m_key.kind = DelegateKey::Kind::Function;
         detail::CopyCode(m_key, function);
         Store(function);
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             return self.template Stored<R (*)(Args...)>()(std::forward<Args>(args)...);
         };
     }
@@ -116,7 +121,7 @@ class Delegate<R(Args...)> {
         m_key.kind = DelegateKey::Kind::Functor;
         m_key.code[0] = detail::NextDelegateId();
         m_heap = std::make_shared<Fn>(std::forward<F>(functor));
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             Fn* fn = static_cast<Fn*>(self.m_heap.get());
             return std::invoke(*fn, std::forward<Args>(args)...);
         };
@@ -143,7 +148,7 @@ class Delegate<R(Args...)> {
         std::shared_ptr<detail::WeakSlotBase> slot = std::make_shared<Slot>(obj, method);
         d.m_heap = std::move(slot);
         d.m_weak = true;
-        d.m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        d.m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             auto slot = static_cast<const Slot*>(static_cast<const detail::WeakSlotBase*>(self.m_heap.get()));
             auto method = slot->method;
             if (std::shared_ptr<T> target = slot->obj.lock())
@@ -175,7 +180,7 @@ class Delegate<R(Args...)> {
   private:
     // Reads everything it needs from `self` before calling, so that the call is safe even if the storage
     // holding `self` moves while the target runs (MulticastDelegate relies on that).
-    using Invoker = R (*)(const Delegate& self, Args&&... args);
+    using Invoker = R (*)(const Delegate& self, detail::InvokerArg<Args>... args);
 
     template <class P>
     void Store(const P& value) {
@@ -200,7 +205,7 @@ class Delegate<R(Args...)> {
         m_key.target = detail::IdentityAddress(obj);
         detail::CopyCode(m_key, method);
         Store(Slot{obj, method});
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             const Slot slot = self.template Stored<Slot>();
             return (slot.obj->*slot.method)(std::forward<Args>(args)...);
         };
