@@ -7,6 +7,9 @@
 //   SchedulerMgr::DelayWithScale(task, 0.5f);                  // 0.5 s of game time (stops at time scale 0)
 //   int id = SchedulerMgr::Loop(task, 1.0f);  SchedulerMgr::StopLoop(id);
 //
+// Units: durations are float seconds; the clock is in the name: Delay counts real time, DelayWithScale
+// scaled game time, Loop unscaled time.
+//
 // The interface and the queues are static, but the pump is the per-frame update of the SchedulerMgr
 // component singleton: nothing queued runs until something has taken SchedulerMgr::Inst(). Making the
 // instance clears the queues (work queued before it existed is dropped, with a warning), and so does
@@ -36,6 +39,10 @@
 #include "foundation/component_singleton.h"
 #include "platform/core/delegate.h"
 #include "platform/scene/routine.h"
+
+namespace kavo::platform {
+class HostRegistration;
+}
 
 namespace kavo {
 
@@ -99,13 +106,12 @@ class SchedulerMgr final : public ComponentSingleton<SchedulerMgr> {
     // The pump (the engine calls it every frame).
     void Update() override;
 
-    // Tests: empty queues, no walk in progress.
-    static void ResetForTests();
 
   protected:
     void OnDispose() override;
 
   private:
+    static const platform::HostRegistration s_host;  // empty queues with each host
     // Empties every queue.
     static void ClearAll();
     static void Unlist(FrameListenerNode& node);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/main_thread.h"
 
 namespace kavo {
 
@@ -228,8 +229,10 @@ bool Delegate<R(Args...)>::IsAlive() const {
 //
 // Invoke walks a snapshot: callbacks added during the walk are not called in it; a callback removed during
 // the walk is skipped if not yet called; the walk goes on after a removal. Nested invokes (a callback
-// invoking the same list) are fine. No allocation per invoke. Not thread-safe; the list must outlive its
-// walks (a callback must not destroy or assign the list it is called from).
+// invoking the same list) are fine. No allocation per invoke. The list must outlive its walks (a callback
+// must not destroy or assign the list it is called from).
+//
+// Thread affinity: main thread only, not thread-safe; debug builds assert it on every invoke.
 //
 // Exceptions: Invoke lets a callback's exception propagate (the rest of the walk is skipped), for callers
 // that handle it; InvokeSafe logs each exception as an error and goes on with the next callback, as the
@@ -318,6 +321,7 @@ class MulticastDelegate<void(Args...)> {
 
     template <bool kSafe>
     void Walk(Args&... args) {
+        KAVO_ASSERT_MAIN_THREAD("MulticastDelegate::Invoke");
         WalkScope scope(*this);
         const size_t count = m_entries.size();  // the snapshot: later additions are beyond it
         for (size_t i = 0; i < count; ++i) {
