@@ -1,5 +1,7 @@
 #include "platform/ui/animation.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/runtime/world.h"
 
 namespace kavo::platform::ui {
@@ -61,8 +63,11 @@ void Animation::OnDisable() {
 void Animation::DescribeFields(FieldList<Animation>& f) {
     f.Field("clips", &Animation::m_clips)
         .Field("clip", &Animation::m_clip)
+        .Access(&Animation::Clip, &Animation::SetClip)
         .Field("speed", &Animation::m_speed)
-        .Field("playAutomatically", &Animation::m_playAutomatically);
+        .Access(&Animation::Speed, &Animation::SetSpeed)
+        .Field("playAutomatically", &Animation::m_playAutomatically)
+        .Access(&Animation::PlayAutomatically, &Animation::SetPlayAutomatically);
 }
 
 KAVO_COMPONENT(Animation, Behaviour);

@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/ui/event_system/pointer_event_data.h"
 
 namespace kavo::platform::ui {
@@ -15,7 +17,9 @@ void Button::OnPointerClick(PointerEventData& eventData) {
     Click();
 }
 
-void Button::DescribeFields(FieldList<Button>&) {}
+void Button::DescribeFields(FieldList<Button>& f) {
+    f.Event("onClick", &Button::onClick);
+}
 
 KAVO_COMPONENT(Button, Selectable, IPointerClickHandler);
 

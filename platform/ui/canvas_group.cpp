@@ -1,5 +1,7 @@
 #include "platform/ui/canvas_group.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <cmath>
 
 namespace kavo::platform::ui {
@@ -10,9 +12,13 @@ void CanvasGroup::SetAlpha(float alpha) {
 
 void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::m_alpha)
+        .Access(&CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
         .Field("interactable", &CanvasGroup::m_interactable)
+        .Access(&CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
         .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts)
+        .Access(&CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
         .Field("ignoreParentGroups", &CanvasGroup::m_ignoreParentGroups)
+        .Access(&CanvasGroup::IgnoreParentGroups, &CanvasGroup::SetIgnoreParentGroups)
         .AfterLoad(&CanvasGroup::Revalidate);
 }
 

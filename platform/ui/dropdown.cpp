@@ -1,5 +1,7 @@
 #include "platform/ui/dropdown.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <algorithm>
 
 #include "platform/ui/event_system/pointer_event_data.h"
@@ -70,8 +72,11 @@ void DropdownBase::Revalidate() {
 }
 
 void DropdownBase::DescribeFields(FieldList<DropdownBase>& f) {
-    f.Field("options", &DropdownBase::m_options)
+    f.Event("onValueChanged", &DropdownBase::onValueChanged)
+        .Field("options", &DropdownBase::m_options)
         .Field("value", &DropdownBase::m_value)
+        .Access(&DropdownBase::Value, &DropdownBase::SetValue)
+        .Notifies("onValueChanged")
         .Field("captionText", &DropdownBase::m_captionText)
         .AfterLoad(&DropdownBase::Revalidate);
 }

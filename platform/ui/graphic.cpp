@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/render/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
@@ -132,7 +134,10 @@ void Graphic::OnDisable() {
 }
 
 void Graphic::DescribeFields(FieldList<Graphic>& f) {
-    f.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_raycastTarget);
+    f.Field("color", &Graphic::m_color)
+        .Access(&Graphic::GetColor, &Graphic::SetColor)
+        .Field("raycastTarget", &Graphic::m_raycastTarget)
+        .Access(&Graphic::RaycastTarget, &Graphic::SetRaycastTarget);
 }
 
 void MaskableGraphic::SetMaskable(bool value) {
@@ -142,7 +147,7 @@ void MaskableGraphic::SetMaskable(bool value) {
 }
 
 void MaskableGraphic::DescribeFields(FieldList<MaskableGraphic>& f) {
-    f.Field("maskable", &MaskableGraphic::m_maskable);
+    f.Field("maskable", &MaskableGraphic::m_maskable).Access(&MaskableGraphic::Maskable, &MaskableGraphic::SetMaskable);
 }
 
 KAVO_COMPONENT(Graphic, Behaviour);

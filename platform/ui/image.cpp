@@ -1,5 +1,7 @@
 #include "platform/ui/image.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <cmath>
 
 namespace kavo::platform::ui {
@@ -19,7 +21,9 @@ void Image::SetFillAmount(float amount) {
 
 void Image::DescribeFields(FieldList<Image>& f) {
     f.Field("sprite", &Image::m_sprite)
+        .Access(&Image::Sprite, &Image::SetSprite)
         .Field("fillAmount", &Image::m_fillAmount)
+        .Access(&Image::FillAmount, &Image::SetFillAmount)
         .AfterLoad(&Image::Revalidate);
 }
 
@@ -36,7 +40,7 @@ void RawImage::SetUvRect(Rect rect) {
 }
 
 void RawImage::DescribeFields(FieldList<RawImage>& f) {
-    f.Field("uvRect", &RawImage::m_uvRect);
+    f.Field("uvRect", &RawImage::m_uvRect).Access(&RawImage::UvRect, &RawImage::SetUvRect);
 }
 
 KAVO_COMPONENT(Image, MaskableGraphic);

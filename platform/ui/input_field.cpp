@@ -1,5 +1,7 @@
 #include "platform/ui/input_field.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <algorithm>
 
 #include "platform/ui/event_system/pointer_event_data.h"
@@ -98,7 +100,11 @@ void InputFieldBase::Revalidate() {
 }
 
 void InputFieldBase::DescribeFields(FieldList<InputFieldBase>& f) {
-    f.Field("text", &InputFieldBase::m_text)
+    f.Event("onValueChanged", &InputFieldBase::onValueChanged)
+        .Event("onEndEdit", &InputFieldBase::onEndEdit)
+        .Field("text", &InputFieldBase::m_text)
+        .Access(&InputFieldBase::GetText, &InputFieldBase::SetText)
+        .Notifies("onValueChanged")
         .Field("characterLimit", &InputFieldBase::m_characterLimit)
         .Field("textComponent", &InputFieldBase::m_textComponent)
         .AfterLoad(&InputFieldBase::Revalidate);

@@ -1,5 +1,7 @@
 #include "platform/ui/scrollbar.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <cmath>
 
 namespace kavo::platform::ui {
@@ -27,7 +29,13 @@ void Scrollbar::Revalidate() {
 }
 
 void Scrollbar::DescribeFields(FieldList<Scrollbar>& f) {
-    f.Field("value", &Scrollbar::m_value).Field("size", &Scrollbar::m_size).AfterLoad(&Scrollbar::Revalidate);
+    f.Event("onValueChanged", &Scrollbar::onValueChanged)
+        .Field("value", &Scrollbar::m_value)
+        .Access(&Scrollbar::Value, &Scrollbar::SetValue)
+        .Notifies("onValueChanged")
+        .Field("size", &Scrollbar::m_size)
+        .Access(&Scrollbar::Size, &Scrollbar::SetSize)
+        .AfterLoad(&Scrollbar::Revalidate);
 }
 
 KAVO_COMPONENT(Scrollbar, Selectable);

@@ -1,5 +1,7 @@
 #include "platform/ui/selectable.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system/pointer_event_data.h"
@@ -39,7 +41,8 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::DescribeFields(FieldList<Selectable>& f) {
-    f.Field("interactable", &Selectable::m_interactable);
+    f.Field("interactable", &Selectable::m_interactable)
+        .Access(&Selectable::Interactable, &Selectable::SetInteractable);
 }
 
 KAVO_COMPONENT(Selectable, Behaviour, IPointerDownHandler, IPointerUpHandler, IPointerEnterHandler,

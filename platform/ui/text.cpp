@@ -1,5 +1,7 @@
 #include "platform/ui/text.h"
 
+#include "platform/document/field_codecs.h"
+
 #include <algorithm>
 
 namespace kavo::platform::ui {
@@ -56,7 +58,12 @@ float TextBase::PreferredHeight() const {
 }
 
 void TextBase::DescribeFields(FieldList<TextBase>& f) {
-    f.Field("text", &TextBase::m_text).Field("fontSize", &TextBase::m_fontSize);
+    f.Field("text", &TextBase::m_text)
+        .Access(&TextBase::GetText, &TextBase::SetText)
+        .Field("fontSize", &TextBase::m_fontSize)
+        .Access(&TextBase::FontSize, &TextBase::SetFontSize)
+        .Property("preferredWidth", &TextBase::PreferredWidth)
+        .Property("preferredHeight", &TextBase::PreferredHeight);
 }
 
 std::string RichText::VisibleText() const {

@@ -1,5 +1,7 @@
 #include "platform/ui/toggle.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/ui/event_system/pointer_event_data.h"
 
 namespace kavo::platform::ui {
@@ -16,7 +18,10 @@ void Toggle::OnPointerClick(PointerEventData& eventData) {
 }
 
 void Toggle::DescribeFields(FieldList<Toggle>& f) {
-    f.Field("isOn", &Toggle::m_isOn);
+    f.Event("onValueChanged", &Toggle::onValueChanged)
+        .Field("isOn", &Toggle::m_isOn)
+        .Access(&Toggle::IsOn, &Toggle::SetIsOn)
+        .Notifies("onValueChanged");
 }
 
 KAVO_COMPONENT(Toggle, Selectable, IPointerClickHandler);
