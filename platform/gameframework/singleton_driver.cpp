@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
@@ -26,8 +27,8 @@ struct Entry {
 struct State {
     bool initialized = false;
     std::vector<Entry> entries;  // update order: higher priority first, then creation order
-    std::weak_ptr<SceneObject> object;
-    std::weak_ptr<DriverBehaviour> component;
+    Handle<SceneObject> object;
+    Handle<DriverBehaviour> component;
     bool destroying = false;
     std::uint64_t nextSeq = 1;
 };
@@ -54,7 +55,7 @@ class DriverBehaviour final : public Behaviour {
     void Update() override { SingletonDriver::Update(); }
     // The world is going away (or the object was destroyed): the driver goes with it.
     void OnDestroy() override {
-        if (S().component.lock().get() == this) DestroyAll();
+        if (S().component.GetEvenIfDestroyed() == this) DestroyAll();
     }
 };
 
@@ -63,17 +64,16 @@ void DestroyAll() {
     if (s.destroying) return;
     s.destroying = true;
     s.initialized = false;
-    if (auto component = s.component.lock()) component->StopAllRoutines();
+    if (auto* component = s.component.Get()) component->StopAllRoutines();
     // Reverse creation order: later singletons may use earlier ones while they go.
     std::vector<Entry> entries = std::move(s.entries);
     s.entries.clear();
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         Guarded([&] { it->instance->OnDestroy(); });
-    auto object = s.object.lock();
-    s.object.reset();
-    s.component.reset();
-    if (object && object->IsAlive()) World::Current().Scenes().Destroy(*object);
+    auto object = std::exchange(s.object, nullptr);
+    s.component = nullptr;
+    platform::Destroy(object);
     s.destroying = false;
 }
 
@@ -99,7 +99,7 @@ void SingletonDriver::Destroy() {
 }
 
 RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
-    auto component = S().component.lock();
+    auto* component = S().component.Get();
     if (!S().initialized || !component)
         throw InvalidOperationError(
             "The singleton driver is not initialized: call SingletonDriver::Initialize");
@@ -107,11 +107,11 @@ RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
 }
 
 void SingletonDriver::StopCoroutine(const RoutineHandle& handle) {
-    if (auto component = S().component.lock()) component->StopRoutine(handle);
+    if (auto* component = S().component.Get()) component->StopRoutine(handle);
 }
 
 void SingletonDriver::StopAllCoroutines() {
-    if (auto component = S().component.lock()) component->StopAllRoutines();
+    if (auto* component = S().component.Get()) component->StopAllRoutines();
 }
 
 bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {

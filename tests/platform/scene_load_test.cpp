@@ -35,7 +35,7 @@ class SceneLoadTest : public KavoTest {
 TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     auto old = SceneObject::Create("old");
     auto kept = SceneObject::Create("kept");
-    auto keptChild = SceneObject::Create("keptChild", kept.get());
+    auto keptChild = SceneObject::Create("keptChild", kept.Get());
     keptChild->DontDestroyOnLoad();  // moves its root
     auto singleton = SceneObject::Create("[Singleton]X");
     singleton->SetHideFlags(platform::HideFlags::HideAndDontSave);

@@ -88,7 +88,7 @@ class HotResMgrTest : public test::KavoTest {
     }
 
     // The boot's part: both packages ready, their fields filled in.
-    std::shared_ptr<HotResMgr> Boot() {
+    platform::Handle<HotResMgr> Boot() {
         OfflinePlayModeParameters p;
         p.DecryptionServices = std::make_shared<FsmInitialize::FileStreamDecryption>();
         auto mgr = HotResMgr::Instance();
@@ -186,7 +186,7 @@ TEST_F(HotResMgrTest, AwaitableLoadsAreCompleteOnReturn) {
     EXPECT_TRUE(bare->LoadWithTask("StaticRes.template").IsFaulted());
 }
 
-Task<std::string> ReadRaw(std::shared_ptr<HotResMgr> mgr, std::string path) {
+Task<std::string> ReadRaw(platform::Handle<HotResMgr> mgr, std::string path) {
     auto handle = co_await mgr->LoadRawFile(path);
     co_return handle->Status() == EOperationStatus::Succeed ? handle->GetRawFileText() : handle->LastError();
 }
