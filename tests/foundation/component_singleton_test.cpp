@@ -183,7 +183,7 @@ TEST_F(ComponentSingletonTest, SceneSingletonRegistersItselfWhenPlaced) {
     auto second = secondObject->AddComponent<Placed>();
     EXPECT_EQ(second->inits, 0);
     Frames(1);
-    EXPECT_FALSE(secondObject->IsAlive());
+    EXPECT_FALSE(secondObject);
     EXPECT_EQ(log().Texts(LogLevel::Error),
               (std::vector<std::string>{"Placed是单例组件，不能在场景中存在多个", "second" + kGuard}));
     EXPECT_EQ(Placed::Inst(), first);
@@ -214,8 +214,8 @@ TEST_F(ComponentSingletonTest, KeepAcrossScenesSelfSurvivesASceneLoad) {
     kept->AddComponent<KeepAcrossScenesSelf>();
     auto dropped = SceneObject::Create("dropped");
     LoadOther();
-    EXPECT_TRUE(kept->IsAlive());
-    EXPECT_FALSE(dropped->IsAlive());
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(dropped);
 }
 
 }  // namespace

@@ -185,14 +185,14 @@ TEST_F(EngineExtensionsTest, LayersAndSafeDestroy) {
     EngineObjectExtensions::SafeDestroySelf(nullptr);
     EngineObjectExtensions::SafeDestroySelf(part.Get());
     Frames(1);
-    EXPECT_FALSE(part->IsAlive());
-    EXPECT_TRUE(sibling->IsAlive());
+    EXPECT_FALSE(part);
+    EXPECT_TRUE(sibling);
     EngineObjectExtensions::SafeDestroySelf(part.Get());  // already destroyed: nothing
     EngineObjectExtensions::SafeDestroySelf(root.Get());
     EngineObjectExtensions::SafeDestroySelf(root.Get());
     Frames(1);
-    EXPECT_FALSE(root->IsAlive());
-    EXPECT_FALSE(b->IsAlive());
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(b);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 0u);
 }
 

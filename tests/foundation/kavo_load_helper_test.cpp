@@ -269,7 +269,7 @@ TEST_F(LoadTest, InstancesRememberTheirTemplate) {
     KAVOLoadHelper::ReleaseInstantiate(a);
     KAVOLoadHelper::ReleaseInstantiate(a);  // already given back: ignored
     EXPECT_TRUE(loader.released.empty());
-    EXPECT_TRUE(a->IsAlive());  // not destroyed here
+    EXPECT_TRUE(a);  // not destroyed here
     KAVOLoadHelper::ReleaseInstantiate(b.Result());
     EXPECT_EQ(loader.released, std::vector<int>{1});
     EXPECT_EQ(KAVOLoadHelper::InstanceCount(), 0);

@@ -241,7 +241,7 @@ TEST_F(DocumentTest, TemplateStaysOutOfTheScenesAndRunsNoHook) {
 
     // The world's end destroys templates too: their components get OnDestroy, never having awoken.
     platform::World::Reset();
-    EXPECT_FALSE(tmpl->IsAlive());
+    EXPECT_FALSE(tmpl);
     EXPECT_EQ(TakeProbeJournal(),
               (std::vector<std::string>{"box:OnDisable", "box:OnDestroy", "box:OnDestroy"}));
 }

@@ -108,10 +108,12 @@ TEST_F(InstantiateTest, RefusalsLeaveNothingBehind) {
 
     EXPECT_THROW(platform::Instantiate(platform::Handle<SceneObject>()), ArgumentError);
     auto gone = SceneObject::Create("Gone");
+    auto goneMemory = gone->SharedAs<SceneObject>();  // a destroyed object still in memory
     platform::DestroyImmediate(gone);
-    EXPECT_THROW(platform::Instantiate(*gone), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(gone), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(*goneMemory), ArgumentError);
     auto fine = SceneObject::Create("Fine");
-    EXPECT_THROW(platform::Instantiate(*fine, gone.Get()), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(*fine, goneMemory.get()), ArgumentError);
 }
 
 TEST_F(InstantiateTest, DetachedTreesWaitUntilAttached) {

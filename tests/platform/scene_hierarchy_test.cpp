@@ -122,11 +122,11 @@ TEST_F(SceneHierarchyTest, SetParentRefusesCyclesAndDestroyedObjects) {
     a->SetParent(a.Get());
     EXPECT_EQ(a->Parent(), nullptr);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 2u);
-    auto dead = SceneObject::Create("dead");
-    platform::DestroyImmediate(dead);
-    b->SetParent(dead.Get());
+    auto dead = SceneObject::Create("dead")->SharedAs<SceneObject>();  // kept in memory
+    platform::DestroyImmediate(dead.get());
+    b->SetParent(dead.get());
     EXPECT_EQ(b->Parent(), a.Get());
-    EXPECT_THROW(SceneObject::Create("x", dead.Get()), InvalidOperationError);
+    EXPECT_THROW(SceneObject::Create("x", dead.get()), InvalidOperationError);
     EXPECT_TRUE(b->IsChildOf(*a));
     EXPECT_TRUE(a->IsChildOf(*a));
     EXPECT_FALSE(a->IsChildOf(*b));

@@ -167,7 +167,7 @@ TEST_F(SceneLifecycleTest, HookOrderTable) {
              TakeJournal();
              platform::Destroy(a);
              t.Frames(1);
-             EXPECT_FALSE(b->IsAlive());
+             EXPECT_FALSE(b);
          },
          {"a:Start", "b:Start", "a:OnDisable", "a:OnDestroy", "b:OnDisable", "b:OnDestroy"}},
         {"destroying a component alone: OnDisable then OnDestroy; the object stays",
@@ -178,7 +178,7 @@ TEST_F(SceneLifecycleTest, HookOrderTable) {
              TakeJournal();
              platform::Destroy(a);
              t.Frames(1);
-             EXPECT_TRUE(o->IsAlive());
+             EXPECT_TRUE(o);
              EXPECT_EQ(o->GetComponents<Recorder>().size(), 1u);
          },
          {"a:Start", "b:Start", "a:OnDisable", "a:OnDestroy"}},
@@ -313,8 +313,8 @@ TEST_F(SceneLifecycleTest, DestroyingItsOwnObjectInsideAwakeDuringAdd) {
         void Awake() override { platform::DestroyImmediate(GetSceneObject()); }
     };
     auto c = o->AddComponent<SelfDestroyer>();
-    EXPECT_FALSE(o->IsAlive());
-    EXPECT_FALSE(c->IsAlive());
+    EXPECT_FALSE(o);
+    EXPECT_FALSE(c);
     Frames(1);
 }
 

@@ -173,7 +173,7 @@ TEST_F(SceneLifetimeTest, AHookReadingThroughADestroyedHandleIsLoggedAndTheFrame
     follower->target = target;
     Frames(1);
     EXPECT_TRUE(log().Texts(platform::LogLevel::Error).empty());
-    platform::Destroy(target);
+    platform::DestroyImmediate(target);
     Frames(2);
     EXPECT_EQ(follower->updates, 3);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 2u);

@@ -306,7 +306,7 @@ TEST_F(HotResMgrTest, OneInstanceFoundOrCreatedAndKeptAcrossLoads) {
     platform::DestroyImmediate(placed->GetSceneObject());
     auto created = HotResMgr::Instance();
     EXPECT_NE(created, placed);
-    EXPECT_TRUE(created->IsAlive());
+    EXPECT_TRUE(created);
     EXPECT_EQ(created->GetSceneObject()->Name(), "HotResMgr");
 }
 
