@@ -9,7 +9,7 @@
 #include "platform/core/errors.h"
 #include "platform/document/document.h"
 #include "platform/document/instantiate.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "scene_journal.h"
