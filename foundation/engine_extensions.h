@@ -78,7 +78,8 @@ class SceneObjectExtensions {
     }
     // The first component that is a `type`, else a new one from the type's factory. A type that is not
     // a component that can be made raises ArgumentError.
-    static platform::Handle<platform::Component> GetOrAddComponent(platform::SceneObject& o, const TypeInfo& type);
+    static platform::Handle<platform::Component> GetOrAddComponent(platform::SceneObject& o,
+                                                                   const TypeInfo& type);
     static bool HasComponent(const platform::SceneObject& o, const TypeInfo& type);
     // The object and all its descendants, depth first.
     static void SetLayerRecursively(platform::SceneObject& o, int layer);
@@ -91,7 +92,8 @@ class ComponentExtensions {
     static platform::Handle<T> GetOrAddComponent(platform::Component& c) {
         return Owner(c).GetOrAddComponent<T>();
     }
-    static platform::Handle<platform::Component> GetOrAddComponent(platform::Component& c, const TypeInfo& type) {
+    static platform::Handle<platform::Component> GetOrAddComponent(platform::Component& c,
+                                                                   const TypeInfo& type) {
         return SceneObjectExtensions::GetOrAddComponent(Owner(c), type);
     }
     // As GetOrAddComponent; a component it adds is marked never to be saved (hide flags 52).

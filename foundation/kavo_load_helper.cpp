@@ -234,7 +234,8 @@ void KAVOLoadHelper::WrongType(const platform::EngineObject& asset, const TypeIn
 
 // ---- instances ----
 
-KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(const std::shared_ptr<platform::SceneObject>& templateObject) {
+KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(
+    const std::shared_ptr<platform::SceneObject>& templateObject) {
     Instance instance;
     try {
         instance = platform::Instantiate(*templateObject);

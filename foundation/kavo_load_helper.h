@@ -142,7 +142,9 @@ class KAVOLoadHelper {
     static void ReleaseInstantiate(const std::shared_ptr<platform::EngineObject>& instance) {
         ReleaseInstantiate(instance.get());
     }
-    static void ReleaseInstantiate(const Instance& instance) { ReleaseInstantiate(instance.GetEvenIfDestroyed()); }
+    static void ReleaseInstantiate(const Instance& instance) {
+        ReleaseInstantiate(instance.GetEvenIfDestroyed());
+    }
     // Drops one reference; the last one gives the loader handle back. An asset that is not loaded (or
     // null) logs "此obj name Handle 不存在 请检查 请先创建设置" and changes nothing.
     static void Release(const platform::EngineObject* asset);

@@ -143,7 +143,8 @@ class Builder {
     void DefineId(const Json& v, EngineObject& target) {
         auto scope = m_reader.Enter("id");
         if (!v.is_number_integer()) m_reader.Fail("expected an integer local id");
-        m_reader.DefineId(v.get<int64_t>(), std::static_pointer_cast<EngineObject>(target.shared_from_this()));
+        m_reader.DefineId(v.get<int64_t>(),
+                          std::static_pointer_cast<EngineObject>(target.shared_from_this()));
     }
 
     void ReadTransform(const Json& in, Transform& t, bool isRect) {

@@ -31,7 +31,8 @@ Handle<Component> InstantiateWithComponent(const Component& component, SceneObje
 
 // Copies the component's object (and its tree) and returns the copy of the component.
 template <class T>
-requires std::is_base_of_v<Component, T> Handle<T> Instantiate(const T& component, SceneObject* parent = nullptr,
+requires std::is_base_of_v<Component, T> Handle<T> Instantiate(const T& component,
+                                                               SceneObject* parent = nullptr,
                                                                bool worldPositionStays = false) {
     Handle<Component> copy = detail::InstantiateWithComponent(component, parent, worldPositionStays);
     return Handle<T>(static_cast<T*>(copy.Get()));

@@ -20,7 +20,7 @@ class DriverBehaviour;
 struct Entry {
     std::type_index type;
     int priority;
-    std::uint64_t seq;                     // creation order
+    std::uint64_t seq;                           // creation order
     std::shared_ptr<IDrivenSingleton> instance;  // shared: an update in progress keeps a removed one alive
 };
 
@@ -143,9 +143,8 @@ void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ID
     auto at =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
     IDrivenSingleton* raw = instance.get();
-    entries.insert(at,
-                   Entry{type, priority, S().nextSeq++,
-                         std::shared_ptr<IDrivenSingleton>(std::move(instance))});
+    entries.insert(
+        at, Entry{type, priority, S().nextSeq++, std::shared_ptr<IDrivenSingleton>(std::move(instance))});
     Guarded([&] { raw->OnCreate(); });
 }
 

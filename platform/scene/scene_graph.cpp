@@ -598,7 +598,8 @@ Handle<SceneObject> SceneGraph::FindObject(std::string_view nameOrPath) const {
         if (!scene->m_loaded) continue;
         for (const auto& root : scene->m_roots) {
             if (root->Name() != rootName) continue;
-            auto found = cut == std::string_view::npos ? Handle<SceneObject>(root) : root->Find(path.substr(cut + 1));
+            auto found =
+                cut == std::string_view::npos ? Handle<SceneObject>(root) : root->Find(path.substr(cut + 1));
             if (found && found->m_activeInHierarchy) return found;
         }
     }

@@ -93,7 +93,8 @@ class SceneGraph {
     // ---- objects ----
     // A new object under `parent` (a root of the active scene, or of the scene being built, when null).
     Handle<SceneObject> CreateObject(std::string name = "New Game Object",
-                                     TransformKind kind = TransformKind::Transform, SceneObject* parent = nullptr);
+                                     TransformKind kind = TransformKind::Transform,
+                                     SceneObject* parent = nullptr);
     // Deferred to the end of the frame (to the end of the next frame when called between frames).
     void Destroy(SceneObject& object);
     void Destroy(Component& component);  // a transform cannot be destroyed alone (error log)
@@ -199,7 +200,6 @@ class SceneGraph {
     void DestroyComponentNow(Component& component);
     void FinishComponent(Component& c);
     void Bury(std::shared_ptr<EngineObject> object);
-
 
     RoutineRunner m_routines;
     std::vector<std::unique_ptr<Scene>> m_scenes;          // every scene of this world, unloaded ones too

@@ -168,7 +168,8 @@ void FsmInitGame::InstantiateStaticRes() {
     if (!document) return;  // HotResMgr has logged what is missing
     try {
         // The launcher needs the template only for this copy: it is released (destroyed) on return.
-        const platform::Template original = platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
+        const platform::Template original =
+            platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
         platform::Instantiate(*original);
     } catch (const std::exception& e) {
         Log::Error(Format("{0} could not be instantiated: {1}", name, DescribeException(e)));

@@ -13,11 +13,11 @@ namespace {
 
 using platform::Routine;
 using platform::SceneObject;
+using platform::WaitForCondition;
 using platform::WaitForEndOfFrame;
 using platform::WaitForNextFrame;
 using platform::WaitForSeconds;
 using platform::WaitForSecondsRealtime;
-using platform::WaitForCondition;
 using Lines = std::vector<std::string>;
 
 // Writes a line when its frame is destroyed, so that tests see frames freed without running on.

@@ -106,10 +106,16 @@ TEST_F(SceneLifetimeTest, EveryCallOnADestroyedObjectOrComponentRaisesNullRefere
         {"Behaviour::SetEnabled", [&] { c->SetEnabled(false); }},
         // its transform
         {"Transform::LocalPosition", [&] { t->LocalPosition(); }},
-        {"Transform::SetLocalScale", [&] { t->SetLocalScale({2, 2, 2}); }},
+        {"Transform::SetLocalScale",
+         [&] {
+             t->SetLocalScale({2, 2, 2});
+         }},
         {"Transform::Position", [&] { t->Position(); }},
         {"Transform::SetParent", [&] { t->SetParent(nullptr); }},
-        {"RectTransform::SetSizeDelta", [&] { t->SetSizeDelta({1, 1}); }},
+        {"RectTransform::SetSizeDelta",
+         [&] {
+             t->SetSizeDelta({1, 1});
+         }},
         {"RectTransform::GetWorldCorners", [&] { t->GetWorldCorners(); }},
         // through the handles
         {"Handle<SceneObject>->", [&] { object->Name(); }},
@@ -177,7 +183,8 @@ TEST_F(SceneLifetimeTest, AHookReadingThroughADestroyedHandleIsLoggedAndTheFrame
     Frames(2);
     EXPECT_EQ(follower->updates, 3);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 2u);
-    EXPECT_EQ(log().Entries().back().text, "kavo::NullReferenceError: The reference to a SceneObject is missing");
+    EXPECT_EQ(log().Entries().back().text,
+              "kavo::NullReferenceError: The reference to a SceneObject is missing");
 }
 
 TEST_F(SceneLifetimeTest, ATemplateDestroysItsTreeWhenReleased) {
