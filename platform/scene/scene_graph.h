@@ -5,8 +5,8 @@
 // object, the whole subtree is taken top-down (the object, then its children in sibling order, depth first):
 // first OnDisable on every component still enabled, then OnDestroy on every component, then everything is
 // marked destroyed and detached. Objects and components stay alive while their hooks run; afterwards
-// IsAlive() is false and handles read absent. Destroying again, or from inside a destroy hook, is a no-op for
-// what is already going.
+// IsAlive() is false, handles read absent and every other call raises NullReferenceError (see
+// engine_object.h). Destroying again, or from inside a destroy hook, is a no-op for what is already going.
 #pragma once
 
 #include <cstdint>
