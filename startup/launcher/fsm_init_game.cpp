@@ -15,6 +15,7 @@
 #include "platform/engine/log.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "platform/hotupdate/code_loader.h"
+#include "platform/runtime/host.h"
 #include "startup/debug_custom.h"
 #include "startup/hot_res_mgr.h"
 
@@ -92,10 +93,13 @@ void FsmInitGame::SetTrustedPublicKeyForTests(std::optional<std::array<std::uint
     TestKey() = key;
 }
 
-void FsmInitGame::ResetForTests() {
+namespace {
+// The bytes read and the test key are forgotten with each host.
+const platform::HostRegistration kInitGame({"init game", {}, nullptr, [] {
     s_assetDatas().clear();
     TestKey().reset();
-}
+}});
+}  // namespace
 
 void FsmInitGame::OnEnter() {
     SingletonDriver::StartCoroutine(Prepare());

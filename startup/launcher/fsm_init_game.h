@@ -71,8 +71,6 @@ class FsmInitGame : public platform::gameframework::IStateNode {
     // The key the module must verify with; the build setting unless a test replaced it.
     static std::array<std::uint8_t, 32> TrustedPublicKey();
     static void SetTrustedPublicKeyForTests(std::optional<std::array<std::uint8_t, 32>> key);
-    // Forgets the bytes read and the test key.
-    static void ResetForTests();
 
   private:
     platform::Routine Prepare();

@@ -46,7 +46,6 @@ class LoadTest : public test::KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        KAVOLoadHelper::ResetForTests();
         hero = std::make_shared<Sprite>("Hero");
         gold = std::make_shared<Sprite>("Gold");
         loader.Add("hero", hero);
@@ -54,7 +53,6 @@ class LoadTest : public test::KavoTest {
         loader.Install();
     }
     void TearDown() override {
-        KAVOLoadHelper::ResetForTests();
         KavoTest::TearDown();
     }
 
