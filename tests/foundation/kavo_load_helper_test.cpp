@@ -9,7 +9,7 @@
 
 #include "fake_loader.h"
 #include "foundation/load_helper.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
