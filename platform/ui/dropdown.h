@@ -40,7 +40,7 @@ class DropdownBase : public Selectable, public IPointerClickHandler {
     void SetValueWithoutNotify(int value) { Set(value, false); }
 
     // The label that shows the chosen option's text (may be empty).
-    TextBase* CaptionText() const { return std::to_address(m_captionText.Get()); }
+    TextBase* CaptionText() const { return m_captionText.Get(); }
     void SetCaptionText(const Handle<TextBase>& label);
     // Writes the chosen option's text into the caption.
     void RefreshShownValue();

@@ -50,7 +50,7 @@ void Graphic::SetColor(kavo::Color color) {
 }
 
 render::Material* Graphic::GetMaterial() const {
-    return std::to_address(m_material.Get());
+    return m_material.Get();
 }
 
 void Graphic::SetMaterial(const Handle<render::Material>& material) {

@@ -32,7 +32,7 @@ class RawImage : public MaskableGraphic {
   public:
     RawImage() = default;
 
-    assets::Texture2D* Texture() const { return std::to_address(m_texture.Get()); }
+    assets::Texture2D* Texture() const { return m_texture.Get(); }
     void SetTexture(const Handle<assets::Texture2D>& texture);
     // The part of the texture shown, in texture fractions.
     Rect UvRect() const { return m_uvRect; }

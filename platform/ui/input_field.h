@@ -29,7 +29,7 @@ class InputFieldBase : public Selectable, public IPointerClickHandler {
     void SetCharacterLimit(int limit);
 
     // The label that shows the text (may be empty).
-    TextBase* TextComponent() const { return std::to_address(m_textComponent.Get()); }
+    TextBase* TextComponent() const { return m_textComponent.Get(); }
     void SetTextComponent(const Handle<TextBase>& label);
 
     bool IsFocused() const { return m_focused; }

@@ -8,15 +8,6 @@ namespace kavo::platform::ui {
 
 namespace {
 
-SceneObject* Ptr(const Handle<SceneObject>& h) {
-    return std::to_address(h.Get());
-}
-
-Handle<SceneObject> HandleTo(SceneObject* o) {
-    if (!o) return {};
-    return Handle<SceneObject>(std::static_pointer_cast<SceneObject>(o->shared_from_this()));
-}
-
 bool ShouldStartDrag(Vector2 press, Vector2 current, float threshold, bool useDragThreshold) {
     return !useDragThreshold || (press - current).sqrMagnitude() >= threshold * threshold;
 }
@@ -53,7 +44,7 @@ void EventSystem::Process() {
 
     const Vector2 position = in.PointerPosition();
     m_raycaster.Raycast(position, m_results);
-    SceneObject* over = m_results.empty() ? nullptr : Ptr(m_results.front().gameObject);
+    SceneObject* over = m_results.empty() ? nullptr : m_results.front().gameObject.Get();
 
     for (int i = 0; i < input::kPointerButtonCount; ++i) {
         const auto button = static_cast<input::PointerButton>(i);
@@ -90,22 +81,22 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* over, bool pres
         if (!newPressed) newPressed = ExecuteEvents::GetEventHandler(over, PointerGesture::Click);
 
         const float now = static_cast<float>(World::Current().GetClock().UnscaledTime());
-        if (newPressed && newPressed == Ptr(d.lastPress) && now - d.clickTime < kMultiClickTime) {
+        if (newPressed && newPressed == d.lastPress.Get() && now - d.clickTime < kMultiClickTime) {
             ++d.clickCount;
         } else {
             d.clickCount = 1;
         }
         d.clickTime = now;
-        d.pointerPress = HandleTo(newPressed);
+        d.pointerPress = Handle<SceneObject>(newPressed);
         d.lastPress = d.pointerPress;
-        d.rawPointerPress = HandleTo(over);
+        d.rawPointerPress = Handle<SceneObject>(over);
 
-        d.pointerDrag = HandleTo(ExecuteEvents::GetEventHandler(over, PointerGesture::Drag));
-        if (SceneObject* drag = Ptr(d.pointerDrag))
+        d.pointerDrag = Handle<SceneObject>(ExecuteEvents::GetEventHandler(over, PointerGesture::Drag));
+        if (SceneObject* drag = d.pointerDrag.Get())
             ExecuteEvents::Execute(drag, d, PointerGesture::InitializePotentialDrag);
     }
     if (released) {
-        SceneObject* press = Ptr(d.pointerPress);
+        SceneObject* press = d.pointerPress.Get();
         ExecuteEvents::Execute(press, d, PointerGesture::Up);
         SceneObject* clickHandler = ExecuteEvents::GetEventHandler(over, PointerGesture::Click);
         if (press && press == clickHandler && d.eligibleForClick)
@@ -113,7 +104,7 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* over, bool pres
         d.eligibleForClick = false;
         d.pointerPress = nullptr;
         d.rawPointerPress = nullptr;
-        if (SceneObject* drag = Ptr(d.pointerDrag); drag && d.dragging)
+        if (SceneObject* drag = d.pointerDrag.Get(); drag && d.dragging)
             ExecuteEvents::Execute(drag, d, PointerGesture::EndDrag);
         d.dragging = false;
         d.pointerDrag = nullptr;
@@ -121,7 +112,7 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* over, bool pres
 }
 
 void EventSystem::ProcessDrag(PointerEventData& d) {
-    SceneObject* drag = Ptr(d.pointerDrag);
+    SceneObject* drag = d.pointerDrag.Get();
     if (!drag || !d.IsPointerMoving()) return;
     if (!d.dragging &&
         ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_dragThreshold), d.useDragThreshold)) {
@@ -129,7 +120,7 @@ void EventSystem::ProcessDrag(PointerEventData& d) {
         d.dragging = true;
     }
     if (!d.dragging) return;
-    if (SceneObject* press = Ptr(d.pointerPress); press && press != drag) {
+    if (SceneObject* press = d.pointerPress.Get(); press && press != drag) {
         ExecuteEvents::Execute(press, d, PointerGesture::Up);
         d.eligibleForClick = false;
         d.pointerPress = nullptr;
@@ -139,11 +130,11 @@ void EventSystem::ProcessDrag(PointerEventData& d) {
 }
 
 void EventSystem::HandleExitAndEnter(PointerEventData& d, SceneObject* newEnter) {
-    SceneObject* oldEnter = Ptr(d.pointerEnter);
+    SceneObject* oldEnter = d.pointerEnter.Get();
     if (!newEnter || !oldEnter) {
         // Everything hovered is left (objects destroyed meanwhile are skipped).
         for (size_t i = 0; i < d.hovered.size(); ++i)
-            ExecuteEvents::Execute(Ptr(d.hovered[i]), d, PointerGesture::Exit);
+            ExecuteEvents::Execute(d.hovered[i].Get(), d, PointerGesture::Exit);
         d.hovered.clear();
         if (!newEnter) {
             d.pointerEnter = nullptr;
@@ -157,14 +148,14 @@ void EventSystem::HandleExitAndEnter(PointerEventData& d, SceneObject* newEnter)
         for (SceneObject* t = oldEnter; t && t != common; t = t->Parent()) {
             ExecuteEvents::Execute(t, d, PointerGesture::Exit);
             auto it = std::find_if(d.hovered.begin(), d.hovered.end(),
-                                   [t](const Handle<SceneObject>& h) { return Ptr(h) == t; });
+                                   [t](const Handle<SceneObject>& h) { return h.Get() == t; });
             if (it != d.hovered.end()) d.hovered.erase(it);
         }
     }
-    d.pointerEnter = HandleTo(newEnter);
+    d.pointerEnter = Handle<SceneObject>(newEnter);
     for (SceneObject* t = newEnter; t && t != common; t = t->Parent()) {
         ExecuteEvents::Execute(t, d, PointerGesture::Enter);
-        d.hovered.push_back(HandleTo(t));
+        d.hovered.push_back(Handle<SceneObject>(t));
     }
 }
 

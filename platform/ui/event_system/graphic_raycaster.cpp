@@ -86,8 +86,8 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
             const SceneObject& ob = *b->GetSceneObject();
             if (&oa == &ob) {
                 for (const auto& c : oa.Components()) {
-                    if (&*c == a) return false;
-                    if (&*c == b) return true;
+                    if (c == a) return false;
+                    if (c == b) return true;
                 }
                 return false;
             }
@@ -95,8 +95,7 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
         });
     for (size_t i = 0; i < m_hits.size(); ++i) {
         RaycastResult r;
-        r.gameObject = Handle<SceneObject>(std::static_pointer_cast<SceneObject>(
-            m_hits[i]->GetSceneObject()->shared_from_this()));
+        r.gameObject = Handle<SceneObject>(m_hits[i]->GetSceneObject());
         r.graphic = m_hits[i];
         r.screenPosition = screenPoint;
         r.index = static_cast<int>(i);
