@@ -58,8 +58,9 @@ void EventSystem::Process() {
         } else {
             d.pointerCurrentRaycast = m_results.front();
         }
-        ProcessPress(d, over, in.PressedThisFrame(button), in.ReleasedThisFrame(button));
+        // Enter before down, as a touch that lands on an object: a tap reads enter, down, up, click.
         if (button == input::PointerButton::Left) HandleExitAndEnter(d, over);
+        ProcessPress(d, over, in.PressedThisFrame(button), in.ReleasedThisFrame(button));
         ProcessDrag(d);
     }
 
@@ -118,6 +119,8 @@ void EventSystem::ProcessDrag(PointerEventData& d) {
         ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_dragThreshold), d.useDragThreshold)) {
         ExecuteEvents::Execute(drag, d, PointerGesture::BeginDrag);
         d.dragging = true;
+        // A gesture that became a drag is no click, whoever handles the two.
+        d.eligibleForClick = false;
     }
     if (!d.dragging) return;
     if (SceneObject* press = d.pointerPress.Get(); press && press != drag) {

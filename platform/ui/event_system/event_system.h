@@ -1,18 +1,20 @@
 // The event system of one world: at the input stage of every frame it applies the frame's scripted input
 // and turns the pointer into gestures, as the engine's standalone input module does.
 //
-// Per frame, for each pointer button (left, right, middle), with one raycast at the pointer's position:
+// Per frame, with one raycast at the pointer's position: first the move (left pointer), then for each
+// pointer button (left, right, middle) its press, release and drag, then the scroll.
+//   move      exit → the objects left (innermost first), enter → the objects entered (innermost first); every
+//             object up to the common ancestor is told, handler or not.
 //   press     down → the first object up the chain from the hit that handles it (else the click handler's
 //             object) becomes the pressed object; the drag handler's object gets the potential drag.
 //   release   up → the pressed object; click → it again when the click handler up the chain from the
 //             current hit is that same object and no drag began; end drag → the dragged object.
-//   move      exit → the objects left (innermost first), enter → the objects entered (innermost first); every
-//             object up to the common ancestor is told, handler or not.
 //   drag      once the pointer has moved at least PixelDragThreshold() pixels from the press (at once when a
-//             handler turned useDragThreshold off): begin drag; from then on the pressed object gets its up,
-//             loses the click, and the dragged object gets drag on each frame the pointer moves.
+//             handler turned useDragThreshold off): begin drag, and the gesture is no longer a click; a
+//             pressed object other than the dragged one gets its up; the dragged object gets drag on each
+//             frame the pointer moves.
 //   scroll    scroll → the first object up the chain that handles it.
-// A press and release in the same frame (a tap) are handled in that order: down, up, click.
+// A tap (press and release in one frame) reads enter, down, up, click.
 #pragma once
 
 #include <array>

@@ -185,6 +185,7 @@ TEST_F(DocumentTest, DumpIsReadableAndStable) {
               1.0
             ],
             "raycastTarget": true,
+            "maskable": true,
             "text": "hi",
             "fontSize": 14
           }
