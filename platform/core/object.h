@@ -25,11 +25,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/ref_object.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/engine_object.h"
 
 namespace kavo {
 

@@ -44,9 +44,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform {

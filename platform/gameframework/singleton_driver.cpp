@@ -7,7 +7,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform::gameframework {

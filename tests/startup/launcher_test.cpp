@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/crypto.h"
-#include "platform/assets/package_builder.h"
 #include "platform/document/document.h"
 #include "platform/engine/application.h"
 #include "platform/gameframework/event_bus.h"
@@ -29,6 +28,7 @@
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {

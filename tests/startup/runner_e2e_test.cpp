@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/streams.h"
 #include "platform/engine/settings_store.h"

@@ -26,16 +26,15 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/http_remote_fetcher.h"
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
-#include "platform/engine/world.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/global_mgr.h"
 #include "startup/launcher/fsm_init_game.h"
@@ -43,9 +42,10 @@
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_manager.h"
-#include "startup/patch_window.h"
+#include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 #ifndef KAVO_SAMPLE_CONTENT_DIR
 #define KAVO_SAMPLE_CONTENT_DIR ""
@@ -273,9 +273,7 @@ class Runner {
   private:
     int ServeContent() {
         const fs::path server = m_work / "server";
-        const std::string folder =
-            std::string(kavo::FsmInitialize::PlatformFolder(kavo::FsmInitialize::RunningPlatform())) +
-            "vesko_old";
+        const std::string folder = std::string(kavo::PlatformFolder(kavo::RunningPlatform())) + "vesko_old";
         for (const char* package : kPackages) {
             const fs::path source = m_options.content / package;
             if (!fs::is_directory(source)) {

@@ -1,4 +1,4 @@
-#include "platform/assets/package_builder.h"
+#include "tools/packaging/package_builder.h"
 
 #include <unistd.h>
 

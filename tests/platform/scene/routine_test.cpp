@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "scene_journal.h"
 #include "support/kavo_test.h"
