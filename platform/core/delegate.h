@@ -178,6 +178,9 @@ class Delegate<R(Args...)> {
         return m_invoke(*this, std::forward<Args>(args)...);
     }
 
+    // For lists that never hold an empty delegate.
+    R CallNonEmpty(Args... args) const { return m_invoke(*this, std::forward<Args>(args)...); }
+
     // By identity: the same object and member, the same function, or copies of the same lambda.
     bool operator==(const Delegate& o) const { return m_key == o.m_key; }
     bool operator==(std::nullptr_t) const { return IsEmpty(); }
@@ -323,7 +326,7 @@ class MulticastDelegate<void(Args...)> {
     // many times).
     void Add(DelegateType d) {
         if (d.IsEmpty()) return;
-        m_entries.push_back(Entry{std::move(d), 0, false});
+        m_entries.push_back(Entry{false, 0, std::move(d)});
         ++m_live;
     }
     // Adds the callback and returns its subscription; an empty delegate gives an inactive one.
@@ -336,7 +339,7 @@ class MulticastDelegate<void(Args...)> {
             m_anchor->contains = &ContainsToken;
         }
         const uint64_t token = ++m_lastToken;
-        m_entries.push_back(Entry{std::move(d), token, false});
+        m_entries.push_back(Entry{false, token, std::move(d)});
         ++m_live;
         return Subscription(m_anchor, token);
     }
@@ -374,10 +377,12 @@ class MulticastDelegate<void(Args...)> {
     void InvokeSafeNewestFirst(Args... args) { Walk<true, true>(args...); }
 
   private:
+    // What a walk reads comes first: the flag, then the delegate's call pointer and inline target. The flag
+    // shares its word with the token, so that an entry stays as small as the walk wants it.
     struct Entry {
+        bool removed : 1;
+        uint64_t token : 63;  // of its Subscription, 0 when added by Add
         DelegateType callback;
-        uint64_t token;  // of its Subscription, 0 when added by Add
-        bool removed;
     };
 
     class WalkScope {
@@ -404,12 +409,12 @@ class MulticastDelegate<void(Args...)> {
             if (m_entries[i].removed) continue;
             if constexpr (kSafe) {
                 try {
-                    m_entries[i].callback(args...);
+                    m_entries[i].callback.CallNonEmpty(args...);
                 } catch (...) {
                     detail::LogCallbackException();
                 }
             } else {
-                m_entries[i].callback(args...);
+                m_entries[i].callback.CallNonEmpty(args...);
             }
         }
     }
