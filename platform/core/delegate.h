@@ -363,8 +363,8 @@ class MulticastDelegate<void(Args...)> {
                 e.removed = true;
             m_hasRemoved = true;
         } else {
-            const std::vector<Entry> gone =
-                std::move(m_entries);  // callbacks die after the list is consistent
+            // The callbacks die once the list is empty again: their captures may reach back into it.
+            const std::vector<Entry> gone = std::move(m_entries);
             m_entries.clear();
         }
     }

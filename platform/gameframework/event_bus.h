@@ -38,14 +38,12 @@ concept EventMessage = std::derived_from<T, IEventMessage>;
 
 using MessageListener = Delegate<void(const IEventMessage&)>;
 
-namespace detail {
-// A listener of messages of class T as a listener of any message (the bus only hands it a T).
+// A listener of messages of class T as a listener of any message (it is only ever handed a T).
 template <EventMessage T, class F>
 MessageListener TypedListener(F&& listener) {
     return MessageListener(
         [fn = std::forward<F>(listener)](const IEventMessage& m) mutable { fn(static_cast<const T&>(m)); });
 }
-}  // namespace detail
 
 class EventBus {
   public:
@@ -61,7 +59,7 @@ class EventBus {
     template <EventMessage T, class F>
     requires std::invocable<F&, const T&>
     [[nodiscard]] static Subscription AddListener(F&& listener) {
-        return AddListener(typeid(T), detail::TypedListener<T>(std::forward<F>(listener)));
+        return AddListener(typeid(T), TypedListener<T>(std::forward<F>(listener)));
     }
     // An empty listener throws ArgumentError.
     [[nodiscard]] static Subscription AddListener(std::type_index messageType, MessageListener listener);
@@ -103,13 +101,13 @@ class EventGroup {
 //   m_handlers.ListenIn(group, MessageListener(this, &Manager::OnHandleEventMessage));
 //   void Manager::OnHandleEventMessage(const IEventMessage& m) { m_handlers.Handle(m); }
 //
-// One listener per class (a second On for a class replaces the first); the exact class decides, as on the
-// bus.
+// One listener per class (a second On for a class replaces the first); as on the bus, the exact class
+// decides.
 class MessageHandlers {
   public:
     template <EventMessage T, class F>
     requires std::invocable<F&, const T&> MessageHandlers& On(F&& handler) {
-        Set(typeid(T), detail::TypedListener<T>(std::forward<F>(handler)));
+        Set(typeid(T), TypedListener<T>(std::forward<F>(handler)));
         return *this;
     }
 
