@@ -326,7 +326,7 @@ class MulticastDelegate<void(Args...)> {
     // many times).
     void Add(DelegateType d) {
         if (d.IsEmpty()) return;
-        m_entries.push_back(Entry{false, 0, std::move(d)});
+        m_entries.push_back(Entry{std::move(d), false, 0});
         ++m_live;
     }
     // Adds the callback and returns its subscription; an empty delegate gives an inactive one.
@@ -339,7 +339,7 @@ class MulticastDelegate<void(Args...)> {
             m_anchor->contains = &ContainsToken;
         }
         const uint64_t token = ++m_lastToken;
-        m_entries.push_back(Entry{false, token, std::move(d)});
+        m_entries.push_back(Entry{std::move(d), false, token});
         ++m_live;
         return Subscription(m_anchor, token);
     }
@@ -377,12 +377,11 @@ class MulticastDelegate<void(Args...)> {
     void InvokeSafeNewestFirst(Args... args) { Walk<true, true>(args...); }
 
   private:
-    // What a walk reads comes first: the flag, then the delegate's call pointer and inline target. The flag
-    // shares its word with the token, so that an entry stays as small as the walk wants it.
+    // The removed flag shares its word with the token, so that an entry is no larger for subscriptions.
     struct Entry {
+        DelegateType callback;
         bool removed : 1;
         uint64_t token : 63;  // of its Subscription, 0 when added by Add
-        DelegateType callback;
     };
 
     class WalkScope {
