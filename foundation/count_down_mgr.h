@@ -21,6 +21,9 @@
 // Overloads: the id-returning forms take the id by reference (`int& id`), so pass a variable; a
 // temporary or a const int selects Add(total, interval, ...) instead. The id-clearing remove takes a
 // pointer, Remove(&id), since Remove(int) already takes the id by value.
+//
+// Units: totals, intervals and the callback's values are seconds (double); the tick period,
+// m_UpdataAsyncDelay, is milliseconds of scaled game time (it is awaited as a Delay in whole milliseconds).
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 
 #include "foundation/logger.h"
 #include "platform/engine/application.h"
+#include "platform/runtime/host.h"
 
 namespace kavo {
 
@@ -99,7 +100,11 @@ int SingletonMgr::Count() {
     return static_cast<int>(S().singles.size());
 }
 
-void SingletonMgr::ResetForTests() {
+namespace {
+// Each host starts with an empty registry in its initial state (Disposing, not quitting) and every
+// singleton's instance slot cleared, so no instance survives into the next start. Component singletons
+// have unregistered themselves already: the world's objects go before the subsystems.
+void Forget() {
     State& s = RawState();
     auto singles = std::move(s.singles);
     s = State();  // drops the quitting subscription too
@@ -112,6 +117,9 @@ void SingletonMgr::ResetForTests() {
         slot.clear(slot.slot);
     singles.clear();  // the last references may run destructors that use the registry
 }
+
+const platform::HostRegistration kSingletons({"singletons", {}, nullptr, &Forget});
+}  // namespace
 
 namespace detail {
 

@@ -1,6 +1,7 @@
 #include "startup/agreement.h"
 
 #include "platform/core/errors.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"
@@ -28,7 +29,7 @@ void Agreement::Start() {
     try {
         ao->CallVoidMethod(kSetNameMethod, kSceneObjectName);
     } catch (const platform::AndroidHostError& e) {
-        platform::Log::Error(std::string("Agreement: ") + e.what(), this);
+        platform::Log::Error("Agreement: " + DescribeException(e), this);
     }
 }
 

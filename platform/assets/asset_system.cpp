@@ -4,6 +4,8 @@
 
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace kavo::platform::assets {
@@ -18,8 +20,12 @@ struct State {
     std::filesystem::path editorSourceRoot;
     std::shared_ptr<IRemoteFetcher> fetcher;
     std::shared_ptr<ISceneLoader> sceneLoader = std::make_shared<RecordingSceneLoader>();
-    // Alive while an update is queued on a world's loop; a world reset drops it.
-    std::weak_ptr<int> updateToken;
+    // The per-frame update: one work item that re-posts itself, so that a frame allocates nothing.
+    struct UpdateWork final : LoopWork {
+        bool queued = false;  // on a world's loop; a world reset drops it
+        void Run() override;
+        void Drop() noexcept override { queued = false; }
+    } update;
 };
 
 State& S() {
@@ -27,23 +33,22 @@ State& S() {
     return *state;
 }
 
-void PostUpdate(std::shared_ptr<int> token) {
-    CurrentLoop().Post(Phase::Update, [token] {
-        State& s = S();
-        if (!s.initialized || s.updateToken.lock() != token) return;
-        AssetSystem::Update();
-        PostUpdate(token);
-    });
+void State::UpdateWork::Run() {
+    if (!S().initialized) {
+        queued = false;
+        return;
+    }
+    AssetSystem::Update();
+    CurrentLoop().Post(Phase::Update, *this);
 }
 }  // namespace
 
 void AssetSystem::Initialize() {
     State& s = S();
     s.initialized = true;
-    if (s.updateToken.expired()) {
-        auto token = std::make_shared<int>(0);
-        s.updateToken = token;
-        PostUpdate(std::move(token));
+    if (!s.update.queued) {
+        s.update.queued = true;
+        CurrentLoop().Post(Phase::Update, s.update);
     }
 }
 
@@ -149,8 +154,10 @@ std::shared_ptr<ISceneLoader> AssetSystem::SceneLoader() {
     return S().sceneLoader;
 }
 
-void AssetSystem::ResetForTests() {
-    Destroy();
+namespace {
+// Packages, seams and folders are the host's: each start begins with none.
+void Forget() {
+    AssetSystem::Destroy();
     State& s = S();
     s.buildinRoot.clear();
     s.persistentRoot.clear();
@@ -159,5 +166,8 @@ void AssetSystem::ResetForTests() {
     s.sceneLoader = std::make_shared<RecordingSceneLoader>();
     OperationSystem::SetTimeSliceMs(30);
 }
+
+const HostRegistration kAssets({"assets", {}, nullptr, &Forget});
+}  // namespace
 
 }  // namespace kavo::platform::assets

@@ -2,7 +2,10 @@
 
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
+#include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform::assets {
 
@@ -15,6 +18,8 @@ State& S() {
     static State state;
     return state;
 }
+
+const HostRegistration kBuiltinResources({"builtin resources", {}, nullptr, [] { S() = State{}; }});
 }  // namespace
 
 void BuiltinResources::SetRoot(std::filesystem::path root) {
@@ -38,7 +43,7 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
         } catch (const std::exception& e) {
             // A shipped file that does not read is a packaging fault: loud, but not fatal to the caller.
             Log::Error("The built-in resource " + QuoteForMessage(name + ext) +
-                       " could not be read: " + e.what());
+                       " could not be read: " + DescribeException(e));
             return nullptr;
         }
     }
@@ -47,10 +52,6 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
 
 int BuiltinResources::LoadCount() {
     return S().loads;
-}
-
-void BuiltinResources::ResetForTests() {
-    S() = State{};
 }
 
 }  // namespace kavo::platform::assets

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/log.h"
 
 namespace kavo::platform {
@@ -47,14 +47,7 @@ std::mutex& CurrentMutex() {
 Json FloatToJson(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0;
-    if (ec == std::errc() && std::from_chars(buffer, end, shortest).ec == std::errc() &&
-        static_cast<float>(shortest) == value) {
-        return shortest;
-    }
-    return static_cast<double>(value);  // exact in any case
+    return ShortestDouble(value);
 }
 
 float FloatFromJson(const Json& json) {
@@ -166,7 +159,8 @@ void SettingsStore::Load() {
         std::filesystem::rename(m_file, aside, ec);
         Log::Error(
             Format("Settings file {0} is corrupt ({1}); moved it to {2} and started with empty settings.",
-                   m_file.string(), e.what(), ec ? std::string("nowhere: ") + ec.message() : aside.string()));
+                   m_file.string(), DescribeException(e),
+                   ec ? std::string("nowhere: ") + ec.message() : aside.string()));
         return;
     }
     m_values = std::move(values);
@@ -210,7 +204,7 @@ bool SettingsStore::Save() {
         }
         SyncFolder(m_file.parent_path());
     } catch (const std::exception& e) {
-        Log::Error(Format("Saving settings to {0} failed: {1}", m_file.string(), e.what()));
+        Log::Error(Format("Saving settings to {0} failed: {1}", m_file.string(), DescribeException(e)));
         return false;
     }
     m_dirty = false;
@@ -288,10 +282,6 @@ void SettingsStore::SetCurrent(std::shared_ptr<SettingsStore> store) {
     std::shared_ptr<SettingsStore> previous;  // destroyed (and saved) outside the lock
     std::lock_guard lock(CurrentMutex());
     previous = std::exchange(CurrentSlot(), std::move(store));
-}
-
-void SettingsStore::ResetCurrent() {
-    SetCurrent(nullptr);
 }
 
 void SettingsStore::SetBeforeReplaceHookForTests(std::function<void(const std::filesystem::path&)> hook) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform::gameframework {
 
@@ -34,7 +35,7 @@ bool EventBus::IsInitialized() {
     return TheBus().initialized;
 }
 
-void EventBus::Destroy() {
+static void DestroyBus() {
     Bus& bus = TheBus();
     const auto lists = std::move(bus.lists);
     bus.lists.clear();
@@ -42,6 +43,8 @@ void EventBus::Destroy() {
     for (const auto& [type, list] : lists)
         list->Clear();  // a send in progress skips the rest
 }
+
+static const HostRegistration kEventBus({"event bus", {}, nullptr, &DestroyBus});
 
 Subscription EventBus::AddListener(std::type_index messageType, MessageListener listener) {
     if (listener.IsEmpty()) throw ArgumentError("EventBus.AddListener: the listener is empty");

@@ -7,6 +7,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
@@ -20,7 +21,7 @@ struct Entry {
     std::type_index type;
     int priority;
     std::uint64_t seq;                     // creation order
-    std::shared_ptr<ISingleton> instance;  // shared: an update in progress keeps a removed one alive
+    std::shared_ptr<IDrivenSingleton> instance;  // shared: an update in progress keeps a removed one alive
 };
 
 struct State {
@@ -30,6 +31,9 @@ struct State {
     std::weak_ptr<DriverBehaviour> component;
     bool destroying = false;
     std::uint64_t nextSeq = 1;
+    // The update walk's snapshot, kept for its capacity; a nested walk makes its own.
+    std::vector<std::pair<std::type_index, std::shared_ptr<IDrivenSingleton>>> snapshot;
+    bool walking = false;
 };
 
 State& S() {
@@ -94,9 +98,9 @@ bool SingletonDriver::IsInitialized() {
     return S().initialized;
 }
 
-void SingletonDriver::Destroy() {
-    DestroyAll();
-}
+namespace {
+const HostRegistration kSingletonDriver({"singleton driver", {"event bus"}, nullptr, &DestroyAll});
+}  // namespace
 
 RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
     auto component = S().component.lock();
@@ -121,30 +125,37 @@ bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {
 void SingletonDriver::Update() {
     // A snapshot: singletons created during the walk update from the next frame on; removed ones are
     // skipped once removed.
-    std::vector<std::pair<std::type_index, std::shared_ptr<ISingleton>>> snapshot;
-    snapshot.reserve(S().entries.size());
-    for (const Entry& e : S().entries)
+    State& s = S();
+    decltype(s.snapshot) nested;
+    auto& snapshot = s.walking ? nested : s.snapshot;
+    const bool outer = !s.walking;
+    s.walking = true;
+    snapshot.reserve(s.entries.size());
+    for (const Entry& e : s.entries)
         snapshot.emplace_back(e.type, e.instance);
     for (auto& [type, instance] : snapshot) {
         if (Find(type) != instance.get()) continue;
         Guarded([&] { instance->OnUpdate(); });
     }
+    snapshot.clear();
+    if (outer) s.walking = false;
 }
 
-ISingleton* SingletonDriver::Find(std::type_index type) {
+IDrivenSingleton* SingletonDriver::Find(std::type_index type) {
     for (const Entry& e : S().entries) {
         if (e.type == type) return e.instance.get();
     }
     return nullptr;
 }
 
-void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ISingleton> instance) {
+void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<IDrivenSingleton> instance) {
     auto& entries = S().entries;
     auto at =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
-    ISingleton* raw = instance.get();
+    IDrivenSingleton* raw = instance.get();
     entries.insert(at,
-                   Entry{type, priority, S().nextSeq++, std::shared_ptr<ISingleton>(std::move(instance))});
+                   Entry{type, priority, S().nextSeq++,
+                         std::shared_ptr<IDrivenSingleton>(std::move(instance))});
     Guarded([&] { raw->OnCreate(); });
 }
 
@@ -152,7 +163,7 @@ bool SingletonDriver::Remove(std::type_index type) {
     auto& entries = S().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.type == type; });
     if (it == entries.end()) return false;
-    std::shared_ptr<ISingleton> instance = std::move(it->instance);
+    std::shared_ptr<IDrivenSingleton> instance = std::move(it->instance);
     entries.erase(it);
     Guarded([&] { instance->OnDestroy(); });
     return true;

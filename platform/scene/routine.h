@@ -1,5 +1,8 @@
 // Routines: the engine's per-component coroutines.
 //
+// Units: WaitForSeconds (scaled game time) and WaitForSecondsRealtime (real time) hold float seconds, as
+// the engine's waits do; kavo::Delay (platform/async/awaitables.h) counts milliseconds instead.
+//
 //   Routine Fade() {
 //       while (alpha > 0) { alpha -= CurrentClock().DeltaTime(); co_await WaitForNextFrame{}; }
 //       co_await WaitForSeconds{0.5f};
@@ -35,7 +38,7 @@ struct WaitForSeconds {      // scaled game time
 struct WaitForSecondsRealtime {  // real time, unaffected by the time scale
     float seconds = 0;
 };
-struct WaitUntil {  // checked at once, then once per frame in the Update phase
+struct WaitForCondition {  // checked at once, then once per frame in the Update phase
     std::function<bool()> predicate;
 };
 struct WaitForEndOfFrame {};
@@ -116,7 +119,7 @@ class Routine::promise_type {
     WaitAwaiter await_transform(WaitForSecondsRealtime w) {
         return {this, detail::RoutineWait::Realtime, w.seconds};
     }
-    WaitAwaiter await_transform(WaitUntil w) {
+    WaitAwaiter await_transform(WaitForCondition w) {
         return {this, detail::RoutineWait::Until, 0, std::move(w.predicate)};
     }
     WaitAwaiter await_transform(WaitForEndOfFrame) { return {this, detail::RoutineWait::EndOfFrame}; }

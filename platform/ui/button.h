@@ -1,4 +1,5 @@
 // A button: raises onClick when clicked while active, enabled and interactable.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include "platform/core/delegate.h"
@@ -17,6 +18,8 @@ class Button : public Selectable {
     // A user's click (tests, tools): raises onClick when the button is active and enabled and interactable.
     // True when it was raised.
     bool Click();
+
+    static void DescribeFields(FieldList<Button>& f);
 };
 
 }  // namespace kavo::platform::ui

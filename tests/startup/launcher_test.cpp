@@ -14,6 +14,7 @@
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/crypto.h"
 #include "platform/document/document.h"
+#include "platform/document/package_scene_loader.h"
 #include "platform/engine/application.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/gameframework/singleton_driver.h"
@@ -23,7 +24,6 @@
 #include "startup/launcher/fsm_init_game.h"
 #include "startup/launcher/fsm_scene_states.h"
 #include "startup/launcher/game_manager.h"
-#include "startup/launcher/package_scene_loader.h"
 #include "startup/launcher/scene_event_define.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
@@ -39,18 +39,6 @@ using platform::LogLevel;
 using platform::gameframework::EventBus;
 using platform::gameframework::SingletonDriver;
 using Stage = FsmInitGame::Stage;
-
-const bool kResetHook = [] {
-    test::AddResetHook([] {
-        SingletonDriver::Destroy();
-        EventBus::Destroy();
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-        FsmInitGame::ResetForTests();
-        platform::CodeLoader::ResetMetadataForTests();
-    });
-    return true;
-}();
 
 // The test's own signing key: the launcher is told to trust it, whatever key the build trusts.
 const Ed25519KeyPair& TestKey() {
@@ -324,7 +312,9 @@ TEST_F(LauncherTest, WriteToFileLeavesExactlyTheNewBytesInsideTheDataFolder) {
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 
     log().Clear();
-    const std::string refused[] = {"", "/etc/kavo-escape", "../escape", "slots/../../escape", "slots/.."};
+    const std::string refused[] = {"",          "/etc/kavo-escape", "../escape", "slots/../../escape",
+                                    "slots/..",  "slots/",           "slots//x",  "slots/./x",
+                                    "tab\tname"};
     for (const std::string& name : refused) {
         EXPECT_FALSE(init.WriteToFile(name, AsBytes("x"))) << name;
     }
@@ -343,13 +333,14 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     test::WriteText(dir / "src/MainPackage/Assets/Scenes/Beside.engine",
                     R"({"objects":[{"name":"BesideRoot"}]})");
     Boot();
-    PackageSceneLoader::InstallIfNone();
+    // The host installed the package-scene loader when it started.
+    ASSERT_NE(dynamic_cast<platform::PackageSceneLoader*>(AssetSystem::SceneLoader().get()), nullptr);
     auto package = HotResMgr::Instance()->package;
     auto keep = world().Scenes().CreateObject("Kept");
     keep->DontDestroyOnLoad();
     auto before = world().Scenes().CreateObject("Before");
 
-    auto handle = package->LoadSceneAsync("Assets/Scenes/Plain.engine", LoadSceneMode::Single, false, 0);
+    auto handle = package->LoadSceneAsync("Assets/Scenes/Plain.engine", platform::LoadSceneMode::Single, false, 0);
     bool activeWhenDone = false;
     handle->Completed([&](SceneHandle&) { activeWhenDone = ActiveScene() == "Assets/Scenes/Plain.engine"; });
     ASSERT_TRUE(RunUntil([&] { return handle->IsDone(); }, 20));
@@ -360,21 +351,12 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     EXPECT_FALSE(before->IsAlive());
 
     // Additive: loaded beside the active scene, which stays active.
-    auto additive = package->LoadSceneAsync("Assets/Scenes/Beside.engine", LoadSceneMode::Additive, false, 0);
+    auto additive = package->LoadSceneAsync("Assets/Scenes/Beside.engine", platform::LoadSceneMode::Additive, false, 0);
     ASSERT_TRUE(RunUntil([&] { return additive->IsDone(); }, 20));
     EXPECT_EQ(additive->Status(), EOperationStatus::Succeed) << additive->LastError();
     EXPECT_EQ(ActiveScene(), "Assets/Scenes/Plain.engine");
     EXPECT_TRUE(world().Scenes().FindObject("BesideRoot"));
     EXPECT_TRUE(world().Scenes().FindObject("PlainRoot"));
-
-    // A loader installed by someone else is kept.
-    class Custom : public ISceneLoader {
-        std::shared_ptr<AsyncOperationBase> LoadScene(const SceneLoadRequest&) override { return nullptr; }
-    };
-    auto custom = std::make_shared<Custom>();
-    AssetSystem::SetSceneLoader(custom);
-    PackageSceneLoader::InstallIfNone();
-    EXPECT_EQ(AssetSystem::SceneLoader(), custom);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,22 +27,21 @@
 #include "platform/assets/http_remote_fetcher.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
-#include "platform/engine/settings_store.h"
 #include "platform/gameframework/event_bus.h"
-#include "platform/gameframework/singleton_driver.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/global_mgr.h"
-#include "startup/launcher/fsm_init_game.h"
-#include "startup/launcher/game_manager.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
-#include "startup/patch/patch_manager.h"
 #include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
+#include "startup/startup_status.h"
+#include "tools/alloc_count/allocation_counter.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/packaging/package_builder.h"
 
@@ -71,7 +69,9 @@ constexpr const char* kUsage =
     "  --data DIR     persistent data folder, kept between runs (default: a fresh temporary folder)\n"
     "  --realtime     step the world on the wall clock (default: 1/60 s of game time per frame, at once)\n"
     "  --frames N     give up after N frames\n"
-    "  --seconds S    give up after S seconds of game time (default 120)\n";
+    "  --seconds S    give up after S seconds of game time (default 120)\n"
+    "  --steady-frames N  after the root scene, step N frames to settle, then N more counting the heap\n"
+    "                 allocations they make (steady frames should make none)\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -80,12 +80,13 @@ struct Options {
     bool realtime = false;
     std::optional<long> frames;
     double seconds = 120;
+    long steadyFrames = 0;
 };
 
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+// A positive number by the platform's grammar.
+std::optional<double> ParsePositive(const std::string& text) {
+    const std::optional<double> value = kavo::ParseNumber<double>(text);
+    if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
 
@@ -98,7 +99,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             continue;
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
-            arg != "--seconds")
+            arg != "--seconds" && arg != "--steady-frames")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -111,12 +112,13 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--data") {
             options.data = value;
         } else {
-            auto number = ParseNumber(value);
+            auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
-            if (arg == "--frames") {
-                if (*number != static_cast<double>(static_cast<long>(*number)))
-                    return "--frames needs a whole number";
-                options.frames = static_cast<long>(*number);
+            if (arg == "--frames" || arg == "--steady-frames") {
+                // Checked, so that "1e300" or "Infinity" is refused rather than cast out of range.
+                const std::optional<long> whole = kavo::NearestInteger<long>(*number);
+                if (!whole || static_cast<double>(*whole) != *number) return arg + " needs a whole number";
+                (arg == "--frames" ? options.frames.emplace() : options.steadyFrames) = *whole;
             } else {
                 options.seconds = *number;
             }
@@ -248,24 +250,32 @@ class Runner {
         std::printf("runner: root scene runs the module after %.3f s (%ld frames, %.3f s of game time)\n",
                     wall, frames, world.GetClock().Time());
         m_sink->PrintMarker();
+        if (m_options.steadyFrames > 0) CountSteadyFrames(world, dt);
         std::fflush(stdout);
         return 0;
     }
 
+    // Steps the running module's frames, then as many again under the allocation counter.
+    void CountSteadyFrames(kavo::platform::World& world, double dt) {
+        const long frames = m_options.steadyFrames;
+        for (long i = 0; i < frames; ++i)
+            world.Step(dt);
+        kavo::tools::AllocationCounter counter;
+        for (long i = 0; i < frames; ++i)
+            world.Step(dt);
+        const long blocks = counter.Count();
+        std::printf("runner: %ld steady frames allocated %ld blocks (%zu bytes)\n", frames, blocks,
+                    counter.Bytes());
+    }
+
     ~Runner() {
-        // The singletons are disposed as the framework's shutdown does, then the world goes (its objects'
-        // hooks may still log), then the services, the server and the temporary folders.
+        // The singletons are disposed as the framework's shutdown does, then the host takes the process down
+        // (the world's objects first, their hooks may still log), then the server and the temporary folders.
         if (m_sink) m_sink->Quiet();
         kavo::SingletonMgr::Dispose();
-        kavo::platform::World::Reset();
-        kavo::platform::gameframework::SingletonDriver::Destroy();
-        kavo::platform::gameframework::EventBus::Destroy();
-        assets::AssetSystem::Destroy();
-        assets::AssetSystem::SetRemoteFetcher(nullptr);
+        kavo::platform::Host::Shutdown();
         m_fetcher.reset();
         if (m_server) m_server->Stop();
-        kavo::platform::SettingsStore::ResetCurrent();
-        Log::SetSink(nullptr);
         std::error_code ec;
         if (!m_work.empty()) fs::remove_all(m_work, ec);
     }
@@ -273,7 +283,7 @@ class Runner {
   private:
     int ServeContent() {
         const fs::path server = m_work / "server";
-        const std::string folder = std::string(kavo::PlatformFolder(kavo::RunningPlatform())) + "vesko_old";
+        const std::string folder = kavo::HostServerFolder();
         for (const char* package : kPackages) {
             const fs::path source = m_options.content / package;
             if (!fs::is_directory(source)) {
@@ -304,10 +314,11 @@ class Runner {
 
     void SetUpEngine(const fs::path& data) {
         m_sink = std::make_shared<RunnerLogSink>();
-        Log::SetSink(m_sink);
-        kavo::platform::Application::SetPersistentDataPath(data);
-        kavo::platform::SettingsStore::SetCurrent(
-            std::make_shared<kavo::platform::SettingsStore>(data / "settings.json"));
+        kavo::platform::HostConfig config;
+        config.logSink = m_sink;
+        config.settingsFile = data / "settings.json";
+        config.persistentDataPath = data;
+        kavo::platform::Host::Initialize(std::move(config));
         assets::AssetSystem::SetPersistentRoot(data);
         assets::AssetSystem::SetBuildinRoot(m_work / "app");
         m_fetcher = std::make_shared<assets::HttpRemoteFetcher>();
@@ -356,29 +367,21 @@ class Runner {
     // Why the run cannot reach the root scene any more; empty while it still may.
     std::string StopReason() const {
         if (kavo::platform::Application::IsQuitting()) return "the application quit";
-        auto* game = kavo::platform::gameframework::SingletonDriver::IsInitialized()
-                         ? kavo::platform::gameframework::SingletonDriver::GetSingleton<kavo::GameManager>()
-                         : nullptr;
-        if (!game || !game->Machine()) return {};
-        auto* init = game->Machine()->GetNode<kavo::FsmInitGame>();
-        using Stage = kavo::FsmInitGame::Stage;
-        if (init->CurrentStage() == Stage::Refused) return "the module failed its signature check";
-        if (init->CurrentStage() == Stage::ModuleFailed) return "the module could not be loaded";
+        using Outcome = kavo::StartupStatus::Outcome;
+        switch (kavo::CurrentStartupStatus().outcome) {
+            case Outcome::Refused:
+                return "the module failed its signature check";
+            case Outcome::ModuleFailed:
+                return "the module could not be loaded";
+            case Outcome::Running:
+                break;
+        }
         return {};
     }
 
     // Where the run stood: the patch state or the launcher.
     std::string Where() const {
-        using kavo::platform::gameframework::SingletonDriver;
-        std::string where = "before the patch flow";
-        if (SingletonDriver::IsInitialized()) {
-            if (auto* game = SingletonDriver::GetSingleton<kavo::GameManager>(); game && game->Machine()) {
-                where = "in the launcher (" + std::string(game->Machine()->CurrentNode()) + ")";
-            } else if (auto* patch = SingletonDriver::GetSingleton<kavo::PatchManager>();
-                       patch && patch->Machine()) {
-                where = "in the patch flow (" + std::string(patch->Machine()->CurrentNode()) + ")";
-            }
-        }
+        std::string where = kavo::CurrentStartupStatus().where;
         if (!m_lastBox.empty()) where += "; last box: \"" + m_lastBox + "\"";
         return where;
     }

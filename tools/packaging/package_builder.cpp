@@ -11,6 +11,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/source_scan.h"
 #include "platform/assets/streams.h"
+#include "platform/core/safe_names.h"
 
 namespace kavo::platform::assets {
 

@@ -56,7 +56,7 @@ TEST_F(ApplicationTest, QuitSavesTheSettingsStore) {
     EXPECT_EQ(SettingsStore(file).GetInt("LastExit"), 1);
 }
 
-TEST_F(ApplicationTest, StateAndResetForTests) {
+TEST_F(ApplicationTest, StateAndRestart) {
     EXPECT_TRUE(Application::IsPlaying());
     Application::SetIsPlaying(false);
     Application::SetTargetFrameRate(60);
@@ -75,7 +75,9 @@ TEST_F(ApplicationTest, StateAndResetForTests) {
     Subscription notify = Application::SubscribeQuitting([&] { notified = true; });
     Application::Quit();
 
-    Application::ResetForTests();
+    // A fresh start without a data folder of its own gets a new temporary one.
+    Host::Shutdown();
+    Host::Initialize(test::TestHostConfig());
     EXPECT_TRUE(Application::IsPlaying());
     EXPECT_FALSE(Application::IsQuitting());
     EXPECT_EQ(Application::TargetFrameRate(), -1);
@@ -125,7 +127,7 @@ TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
     ran.clear();
     c.Reset();
     EXPECT_FALSE(c.IsActive());
-    Application::ResetForTests();  // keeps the hooks
+    RestartHost();  // keeps the hooks
     Application::RunStartHooks();
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
     EXPECT_THROW((void)Application::RegisterStartHook(nullptr), ArgumentError);

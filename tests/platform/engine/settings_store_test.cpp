@@ -120,7 +120,8 @@ TEST_F(SettingsStoreTest, CrashBeforeTheRenameKeepsThePreviousContents) {
     store.SetString("save", "new");
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(
-        log().Contains(LogLevel::Error, "Saving settings to " + File().string() + " failed: power cut"));
+        log().Contains(LogLevel::Error,
+                       "Saving settings to " + File().string() + " failed: std::runtime_error: power cut"));
     EXPECT_EQ(temporary.parent_path(), File().parent_path());   // same folder, so the rename is atomic
     EXPECT_NE(Read(temporary).find("new"), std::string::npos);  // the new contents were fully written
     EXPECT_EQ(Read(File()), before);
@@ -168,7 +169,7 @@ TEST_F(SettingsStoreTest, CurrentStoreIsReplaceable) {
     SettingsStore::SetCurrent(std::make_shared<SettingsStore>(File()));
     EXPECT_FALSE(SettingsStore::Current().HasKey("x"));
     SettingsStore::Current().SetInt("y", 2);
-    SettingsStore::ResetCurrent();  // the file store saves as it goes
+    SettingsStore::SetCurrent(nullptr);  // the file store saves as it goes
     EXPECT_FALSE(SettingsStore::Current().HasKey("y"));
     EXPECT_EQ(SettingsStore(File()).GetInt("y"), 2);
 }

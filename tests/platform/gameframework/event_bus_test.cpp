@@ -13,7 +13,6 @@
 namespace kavo::platform::gameframework {
 namespace {
 
-const bool kResetRegistered = (test::AddResetHook(&EventBus::Destroy), true);
 
 struct Ping : IEventMessage {
     int value = 0;
@@ -41,7 +40,6 @@ class EventBusTest : public test::KavoTest {
 };
 
 TEST_F(EventBusTest, DeliversToTheExactClassNewestFirst) {
-    EXPECT_TRUE(kResetRegistered);
     Listen<Ping>(Recorder("a"));
     Listen<Ping>([this](const Ping& p) { calls.push_back("typed" + std::to_string(p.value)); });
     Listen<Ping>(Recorder("c"));
@@ -142,13 +140,13 @@ TEST_F(EventBusTest, DestroyDuringASendStopsTheRest) {
     Listen<Ping>(Recorder("never"));
     Listen<Ping>([&](const Ping&) {
         calls.push_back("destroy");
-        EventBus::Destroy();
+        RestartHost();
     });
     Subscription outlived = EventBus::AddListener<Pong>(Recorder("pong"));
     EventBus::SendMessage(Ping{});
     EXPECT_EQ(calls, (std::vector<std::string>{"destroy"}));
     EXPECT_EQ(EventBus::ListenerCount<Ping>(), 0u);
-    EXPECT_FALSE(outlived.IsActive());  // the bus's lists went with Destroy; dropping it later is safe
+    EXPECT_FALSE(outlived.IsActive());  // the bus's lists went with the restart; dropping it later is safe
 }
 
 TEST_F(EventBusTest, MessageHandlersActOnTheExactClass) {
