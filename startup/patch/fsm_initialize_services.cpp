@@ -1,6 +1,5 @@
 #include "startup/patch/fsm_initialize_services.h"
 
-#include <cstdlib>
 #include <regex>
 
 #include "platform/assets/builtin_resources.h"
@@ -37,12 +36,6 @@ bool IsValidServerAddress(std::string_view address) {
 
 std::string ServerAddress() {
     if (Override()) return *Override();
-    if (const char* env = std::getenv("KAVO_SERVER_ADDRESS"); env && *env) {
-        std::string address = WithoutTrailingSlash(env);
-        if (IsValidServerAddress(address)) return address;
-        platform::Log::Warning(
-            "KAVO_SERVER_ADDRESS is not an http(s) server address; the built-in one is used");
-    }
     return build_settings::kServerAddress;
 }
 
