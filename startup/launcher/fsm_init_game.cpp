@@ -1,6 +1,8 @@
 #include "startup/launcher/fsm_init_game.h"
 
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "kavo_build_settings.h"
@@ -34,9 +36,23 @@ std::map<std::string, std::shared_ptr<const FsmInitGame::Bytes>>& s_assetDatas()
     return *datas;
 }
 
-std::optional<std::array<std::uint8_t, 32>>& TestKey() {
-    static std::optional<std::array<std::uint8_t, 32>> key;
-    return key;
+// The trusted key as given at start, and whether a module check has fixed it.
+struct TrustedKeyState {
+    std::mutex mutex;
+    std::optional<std::array<std::uint8_t, 32>> given;
+    bool fixed = false;
+};
+TrustedKeyState& TrustedKey() {
+    static auto* state = new TrustedKeyState();
+    return *state;
+}
+
+// The key for a module check; from now on it cannot change.
+std::array<std::uint8_t, 32> FixTrustedPublicKey() {
+    TrustedKeyState& state = TrustedKey();
+    std::lock_guard lock(state.mutex);
+    state.fixed = true;
+    return state.given.value_or(build_settings::kModulePublicKey);
 }
 
 std::string RawLocation(std::string_view name) {
@@ -72,18 +88,26 @@ std::shared_ptr<const FsmInitGame::Bytes> FsmInitGame::GetAssetData(const std::s
     return s_assetDatas().at(dllName);
 }
 
-std::array<std::uint8_t, 32> FsmInitGame::TrustedPublicKey() {
-    if (TestKey()) return *TestKey();
-    return build_settings::kModulePublicKey;
+void FsmInitGame::ConfigureTrustedPublicKey(const std::array<std::uint8_t, 32>& key) {
+    TrustedKeyState& state = TrustedKey();
+    std::lock_guard lock(state.mutex);
+    const bool same =
+        state.given ? *state.given == key : state.fixed && key == build_settings::kModulePublicKey;
+    if (same) return;
+    if (state.fixed)
+        throw InvalidOperationError("The trusted module key cannot change once a module has been checked");
+    if (state.given) throw InvalidOperationError("The trusted module key is given once, at start");
+    state.given = key;
 }
 
-void FsmInitGame::SetTrustedPublicKeyForTests(std::optional<std::array<std::uint8_t, 32>> key) {
-    TestKey() = key;
+std::array<std::uint8_t, 32> FsmInitGame::TrustedPublicKey() {
+    TrustedKeyState& state = TrustedKey();
+    std::lock_guard lock(state.mutex);
+    return state.given.value_or(build_settings::kModulePublicKey);
 }
 
 void FsmInitGame::ResetForTests() {
     s_assetDatas().clear();
-    TestKey().reset();
 }
 
 void FsmInitGame::OnEnter() {
@@ -116,7 +140,7 @@ Routine FsmInitGame::Prepare() {
     if (signatureHandle->Status() == EOperationStatus::Succeed) signature = signatureHandle->GetRawFileData();
 
     const std::shared_ptr<const Bytes>& module = s_assetDatas()[moduleName];
-    const std::array<std::uint8_t, 32> key = TrustedPublicKey();
+    const std::array<std::uint8_t, 32> key = FixTrustedPublicKey();
     auto checked = platform::VerifyModule(
         moduleName, module ? std::span<const std::uint8_t>(*module) : std::span<const std::uint8_t>(),
         signature, key);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,10 +65,12 @@ class FsmInitGame : public platform::gameframework::IStateNode {
     void OnUpdate() override {}
     void OnExit() override {}
 
-    // The key the module must verify with; the build setting unless a test replaced it.
+    // The key the module must verify with. The host gives it once, at start (tests give theirs there);
+    // without one, the key the build trusts is used. Giving a different key a second time, or any key once
+    // a module has been checked, throws InvalidOperationError: the key cannot change under running code.
+    static void ConfigureTrustedPublicKey(const std::array<std::uint8_t, 32>& key);
     static std::array<std::uint8_t, 32> TrustedPublicKey();
-    static void SetTrustedPublicKeyForTests(std::optional<std::array<std::uint8_t, 32>> key);
-    // Forgets the bytes read and the test key.
+    // Forgets the bytes read (the trusted key stays as it was given).
     static void ResetForTests();
 
   private:

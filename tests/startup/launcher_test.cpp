@@ -14,6 +14,7 @@
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/package_builder.h"
+#include "platform/core/errors.h"
 #include "platform/document/document.h"
 #include "platform/engine/application.h"
 #include "platform/gameframework/event_bus.h"
@@ -52,11 +53,16 @@ const bool kResetHook = [] {
     return true;
 }();
 
-// The test's own signing key: the launcher is told to trust it, whatever key the build trusts.
+// The test's own signing key: the launcher is told to trust it, whatever key the build trusts. It is
+// given once, as a host gives its configuration, before any test runs.
 const Ed25519KeyPair& TestKey() {
     static const Ed25519KeyPair pair = GenerateEd25519KeyPair();
     return pair;
 }
+const bool kTrustTestKey = [] {
+    FsmInitGame::ConfigureTrustedPublicKey(TestKey().publicKey);
+    return true;
+}();
 
 const fs::path kContent = KAVO_SAMPLE_CONTENT_DIR;
 
@@ -66,7 +72,6 @@ class LauncherTest : public test::KavoTest {
         KavoTest::SetUp();
         fs::copy(kContent, dir / "src", fs::copy_options::recursive);
         Sign(ReadFileBytes(Dll("HotUpdate.dll")), TestKey());
-        FsmInitGame::SetTrustedPublicKeyForTests(TestKey().publicKey);
         platform::Application::SetPersistentDataPath(dir / "data");
     }
 
@@ -226,6 +231,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  WriteFileAtomic(signature, bytes);
                              }}),
     [](const ::testing::TestParamInfo<Tamper>& info) { return std::string(info.param.name); });
+
+TEST_F(LauncherTest, TheTrustedKeyIsGivenOnceAndCannotChangeUnderAModule) {
+    const auto other = GenerateEd25519KeyPair();
+    EXPECT_THROW(FsmInitGame::ConfigureTrustedPublicKey(other.publicKey), InvalidOperationError);
+    FsmInitGame::ConfigureTrustedPublicKey(TestKey().publicKey);  // the same key again changes nothing
+
+    Boot();
+    GameManager& game = Start();
+    ASSERT_TRUE(RunUntil([&] { return Init(game).CurrentStage() != Stage::Reading; }));
+    ASSERT_EQ(Init(game).CurrentStage(), Stage::RootRequested);
+    EXPECT_THROW(FsmInitGame::ConfigureTrustedPublicKey(other.publicKey), InvalidOperationError);
+    EXPECT_EQ(FsmInitGame::TrustedPublicKey(), TestKey().publicKey);
+
+    // Nor does a reset: a module signed with the other key is still refused.
+    FsmInitGame::ResetForTests();
+    EXPECT_THROW(FsmInitGame::ConfigureTrustedPublicKey(other.publicKey), InvalidOperationError);
+    EXPECT_EQ(FsmInitGame::TrustedPublicKey(), TestKey().publicKey);
+}
 
 TEST_F(LauncherTest, AnUnreadableModuleLeavesAnEntryWithoutData) {
     fs::remove(Dll("HotUpdate.dll"));
