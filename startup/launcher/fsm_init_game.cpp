@@ -146,6 +146,12 @@ Routine FsmInitGame::Prepare() {
         signature, key);
     if (!checked.Ok()) {
         Log::Error(Format("{0} 校验失败，停止加载", moduleName));
+        // Either file may be the damaged one: both leave the cache, so the next start downloads them again
+        // instead of refusing the same bytes for ever.
+        if (resMgr->rawpackage) {
+            resMgr->rawpackage->DiscardCachedFile(RawLocation(moduleName));
+            resMgr->rawpackage->DiscardCachedFile(RawLocation(moduleName + std::string(kSignatureSuffix)));
+        }
         m_stage = Stage::Refused;
         co_return;
     }

@@ -5,7 +5,8 @@
 // The files are read one after another, the module first: "Assets/DllBytes/HotUpdate.dll", then the seven
 // images of AOTMetaAssemblyNames(); then the module's signature "Assets/DllBytes/HotUpdate.dll.sig" (64 raw
 // bytes, Ed25519 over the module's bytes). Module bytes that do not verify with the public key the build
-// trusts are never registered, loaded or run: the state logs the refusal and stays where it is.
+// trusts are never registered, loaded or run: the state logs the refusal and stays where it is, and the
+// cached copies of the module and its signature are discarded, so the next start downloads them again.
 #pragma once
 
 #include <array>
