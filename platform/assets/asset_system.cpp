@@ -1,5 +1,6 @@
 #include "platform/assets/asset_system.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/assets/names.h"
@@ -17,6 +18,7 @@ struct State {
     std::filesystem::path persistentRoot;
     std::filesystem::path editorSourceRoot;
     std::shared_ptr<IRemoteFetcher> fetcher;
+    DownloadLimits downloadLimits;
     std::shared_ptr<ISceneLoader> sceneLoader = std::make_shared<RecordingSceneLoader>();
     // Alive while an update is queued on a world's loop; a world reset drops it.
     std::weak_ptr<int> updateToken;
@@ -74,6 +76,18 @@ void AssetSystem::SetOperationSystemMaxTimeSlice(int milliseconds) {
 
 int AssetSystem::OperationSystemMaxTimeSlice() {
     return OperationSystem::TimeSliceMs();
+}
+
+void AssetSystem::SetDownloadLimits(DownloadLimits limits) {
+    if (!(limits.minAverageBytesPerSecond > 0) || !(limits.graceSeconds >= 0) ||
+        !std::isfinite(limits.minAverageBytesPerSecond) || !std::isfinite(limits.graceSeconds)) {
+        throw ArgumentError("Download limits need a positive minimum rate and a grace of 0 or more seconds");
+    }
+    S().downloadLimits = limits;
+}
+
+DownloadLimits AssetSystem::GetDownloadLimits() {
+    return S().downloadLimits;
 }
 
 std::shared_ptr<ResourcePackage> AssetSystem::CreatePackage(const std::string& packageName) {
@@ -156,6 +170,7 @@ void AssetSystem::ResetForTests() {
     s.persistentRoot.clear();
     s.editorSourceRoot.clear();
     s.fetcher.reset();
+    s.downloadLimits = {};
     s.sceneLoader = std::make_shared<RecordingSceneLoader>();
     OperationSystem::SetTimeSliceMs(30);
 }
