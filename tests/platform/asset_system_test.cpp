@@ -1,6 +1,8 @@
 // Packages built by the package builder, loaded in each play mode; bad input refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "assets_test_util.h"
@@ -640,6 +642,16 @@ TEST_F(AssetSystemTest, ACachedFileThatFailsItsCheckInUseIsDiscardedAndDownloade
     EXPECT_FALSE(package->DiscardCachedFile("Assets/DllBytes/HotUpdate.dll"));
     EXPECT_FALSE(package->DiscardCachedFile("Assets/Nowhere.txt"));
     EXPECT_EQ(package->GetFilesToDownload().size(), 1u);
+}
+
+TEST_F(AssetSystemTest, DownloadLimitsNeedAPositiveRate) {
+    for (DownloadLimits bad : {DownloadLimits{0, 1}, DownloadLimits{-5, 1}, DownloadLimits{100, -1},
+                               DownloadLimits{std::nan(""), 1}, DownloadLimits{100, INFINITY}}) {
+        EXPECT_THROW(AssetSystem::SetDownloadLimits(bad), ArgumentError);
+    }
+    AssetSystem::SetDownloadLimits({1000, 0});
+    EXPECT_EQ(AssetSystem::GetDownloadLimits().minAverageBytesPerSecond, 1000);
+    EXPECT_EQ(AssetSystem::GetDownloadLimits().graceSeconds, 0);
 }
 
 TEST_F(AssetSystemTest, OfflineFilesAreNeverDiscarded) {
