@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -66,12 +67,16 @@ constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
 
 constexpr const char* kUsage =
     "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
+    "                   [--download-min-rate B] [--download-grace S]\n"
     "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
-    "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content)\n"
+    "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content); without\n"
+    "                 DIR/RawPackage, the built sample's RawPackage (its signed module) is served\n"
     "  --data DIR     persistent data folder, kept between runs (default: a fresh temporary folder)\n"
     "  --realtime     step the world on the wall clock (default: 1/60 s of game time per frame, at once)\n"
     "  --frames N     give up after N frames\n"
-    "  --seconds S    give up after S seconds of game time (default 120)\n";
+    "  --seconds S    give up after S seconds of game time (default 120)\n"
+    "  --download-min-rate B  a download try fails below B bytes/s on average (default 4096)\n"
+    "  --download-grace S     seconds every download try gets on top of that (default 15)\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -80,12 +85,15 @@ struct Options {
     bool realtime = false;
     std::optional<long> frames;
     double seconds = 120;
+    assets::DownloadLimits downloadLimits;
 };
 
-std::optional<double> ParseNumber(const std::string& text) {
+std::optional<double> ParseNumber(const std::string& text, bool zeroAllowed = false) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0)) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        !(value > 0 || (zeroAllowed && value == 0)))
+        return std::nullopt;
     return value;
 }
 
@@ -98,7 +106,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             continue;
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
-            arg != "--seconds")
+            arg != "--seconds" && arg != "--download-min-rate" && arg != "--download-grace")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -110,6 +118,14 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.content = value;
         } else if (arg == "--data") {
             options.data = value;
+        } else if (arg == "--download-grace") {
+            auto number = ParseNumber(value, /*zeroAllowed=*/true);
+            if (!number) return arg + " needs a number of seconds, 0 or more, got " + value;
+            options.downloadLimits.graceSeconds = *number;
+        } else if (arg == "--download-min-rate") {
+            auto number = ParseNumber(value);
+            if (!number) return arg + " needs a positive number, got " + value;
+            options.downloadLimits.minAverageBytesPerSecond = *number;
         } else {
             auto number = ParseNumber(value);
             if (!number) return arg + " needs a positive number, got " + value;
@@ -277,7 +293,15 @@ class Runner {
             std::string(kavo::FsmInitialize::PlatformFolder(kavo::FsmInitialize::RunningPlatform())) +
             "vesko_old";
         for (const char* package : kPackages) {
-            const fs::path source = m_options.content / package;
+            fs::path source = m_options.content / package;
+            const fs::path built = fs::path(KAVO_SAMPLE_CONTENT_DIR) / package;
+            if (!fs::is_directory(source) && std::string_view(package) == "RawPackage" &&
+                !built.parent_path().empty() && fs::is_directory(built)) {
+                // The source tree holds no module: that is built and signed into the staged content.
+                std::printf("runner: %s has no %s; serving the built sample's %s\n",
+                            m_options.content.string().c_str(), package, built.string().c_str());
+                source = built;
+            }
             if (!fs::is_directory(source)) {
                 std::fprintf(stderr, "kavo-runner: no package source %s\n", source.string().c_str());
                 return 2;
@@ -311,6 +335,7 @@ class Runner {
         kavo::platform::SettingsStore::SetCurrent(
             std::make_shared<kavo::platform::SettingsStore>(data / "settings.json"));
         assets::AssetSystem::SetPersistentRoot(data);
+        assets::AssetSystem::SetDownloadLimits(m_options.downloadLimits);
         assets::AssetSystem::SetBuildinRoot(m_work / "app");
         m_fetcher = std::make_shared<assets::HttpRemoteFetcher>();
         assets::AssetSystem::SetRemoteFetcher(m_fetcher);
