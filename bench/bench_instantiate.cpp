@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/document/instantiate.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"

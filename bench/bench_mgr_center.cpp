@@ -9,7 +9,7 @@
 #include "foundation/mgr_singleton.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace {
 

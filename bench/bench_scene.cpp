@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace {

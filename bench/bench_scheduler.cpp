@@ -10,7 +10,7 @@
 
 #include "foundation/scheduler_mgr.h"
 #include "foundation/singleton_mgr.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace {
 

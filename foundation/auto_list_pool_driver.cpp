@@ -1,8 +1,8 @@
 #include "foundation/auto_list_pool_driver.h"
 
 #include "foundation/auto_list_pool.h"
+#include "platform/core/engine_object.h"
 #include "platform/engine/application.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/hide_flags.h"
 #include "platform/scene/scene_object.h"
 

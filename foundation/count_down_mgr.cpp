@@ -7,7 +7,7 @@
 #include "platform/async/awaitables.h"
 #include "platform/core/errors.h"
 #include "platform/core/id_source.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/format.h"
-#include "platform/engine/engine_object.h"
 
 namespace kavo {
 

@@ -24,8 +24,8 @@
 
 #include "platform/async/task.h"
 #include "platform/core/delegate.h"
+#include "platform/core/engine_object.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo {

@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "foundation/ref_pool.h"
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 
 namespace kavo {
 

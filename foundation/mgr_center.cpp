@@ -10,7 +10,7 @@
 #include "foundation/logger.h"
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

@@ -97,7 +97,7 @@ ParamGetResult ParamVo::ReadElement(const Object& element, T& out) {
     } else {
         if constexpr (detail::NumericValue<T>) {
             if (element.IsText()) {
-                return detail::ParseNumberText(element.As<std::string>(), out) ? ParamGetResult::Success
+                return TryParseNumber(element.As<std::string>(), out) ? ParamGetResult::Success
                                                                                : ParamGetResult::ParseErr;
             }
         }

@@ -9,7 +9,7 @@
 #include "foundation/logger.h"
 #include "foundation/object_pool.h"
 #include "platform/core/errors.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

@@ -1,9 +1,7 @@
 // Conversions from configuration text to values: numbers, enumeration members and arrays.
 //
-// Number grammar (locale-free, the same for every reader here): surrounding white space is allowed;
-// integers are an optional sign and decimal digits, range-checked ("-0" is a valid unsigned 0, "256" is not
-// a byte); floats also take a decimal point, an exponent, and "NaN", "Infinity", "-Infinity" (any case). A
-// float beyond its range reads as an infinity. Thousands separators are not accepted.
+// Numbers follow the platform's one grammar (platform/core/numbers.h): locale-free, surrounding white space
+// allowed, integers range-checked, floats with "NaN" and "Infinity" in any case.
 //
 //   StrConv::ToNumber<int>("12", v);          // true, v == 12
 //   StrConv::ToNumber<int>("x", 7);           // 7
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/numbers.h"
 #include "platform/core/type_registry.h"
 
 namespace kavo {
@@ -49,41 +48,7 @@ namespace detail {
 // The C++ types of the numeric table: the integer types (long and long long alike) and float and double;
 // not bool, not the character types.
 template <class T>
-concept NumericValue = std::same_as<T, std::remove_cvref_t<T>> &&
-    ((std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t> &&
-      !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>) ||
-     std::same_as<T, float> || std::same_as<T, double>);
-
-bool ParseInt64Text(std::string_view text, int64_t& out);
-bool ParseUInt64Text(std::string_view text, uint64_t& out);
-bool ParseDoubleText(std::string_view text, double& out);
-bool ParseFloatText(std::string_view text, float& out);
-// "True" / "False" in any case, surrounding white space allowed.
-bool ParseBoolText(std::string_view text, bool& out);
-
-// Parses `text` as T by the grammar above; false (out unchanged) when it does not parse or is out of range.
-template <NumericValue T>
-bool ParseNumberText(std::string_view text, T& out) {
-    if constexpr (std::same_as<T, float>) {
-        return ParseFloatText(text, out);
-    } else if constexpr (std::same_as<T, double>) {
-        return ParseDoubleText(text, out);
-    } else if constexpr (std::is_signed_v<T>) {
-        int64_t v = 0;
-        if (!ParseInt64Text(text, v)) return false;
-        if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-            v > static_cast<int64_t>(std::numeric_limits<T>::max()))
-            return false;
-        out = static_cast<T>(v);
-        return true;
-    } else {
-        uint64_t v = 0;
-        if (!ParseUInt64Text(text, v)) return false;
-        if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
-        out = static_cast<T>(v);
-        return true;
-    }
-}
+concept NumericValue = std::same_as<T, std::remove_cvref_t<T>> && Number<T>;
 
 // The engine's name of a numeric type ("Int32", "Single"), for error texts.
 template <class T>
@@ -110,12 +75,9 @@ T ConvertDouble(double v) {
     } else if constexpr (std::same_as<T, bool>) {
         return v != 0.0;
     } else if constexpr (NumericValue<T>) {
-        const double r = std::nearbyint(v);  // half to even under the default rounding mode
-        // Bounds as doubles: min is a power of two (exact); max + 1 is one too, and the limit is exclusive.
-        constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
-        constexpr double hiExclusive = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
-        if (!(r >= lo && r < hiExclusive)) ThrowNumberOverflow(NumberTypeName<T>());
-        return static_cast<T>(r);
+        const std::optional<T> r = NearestInteger<T>(v);
+        if (!r) ThrowNumberOverflow(NumberTypeName<T>());
+        return *r;
     } else {
         ThrowInvalidCast("Double", TypeOf<T>().Name());
     }
@@ -160,7 +122,7 @@ class StrConv {
     static bool ToNumber(std::string_view input, T& output) {
         if constexpr (detail::NumericValue<T>) {
             T v{};
-            if (detail::ParseNumberText(input, v)) {
+            if (TryParseNumber(input, v)) {
                 output = v;
                 return true;
             }
@@ -202,14 +164,14 @@ class StrConv {
         } else {
             if constexpr (detail::NumericValue<T> && std::integral<T>) {
                 T exact{};
-                if (detail::ParseNumberText(value, exact)) return exact;
+                if (TryParseNumber(value, exact)) return exact;
             }
             if constexpr (std::same_as<T, bool>) {
                 bool b = false;
-                if (detail::ParseBoolText(value, b)) return b;
+                if (TryParseBool(value, b)) return b;
             }
             double d = 0;
-            if (!detail::ParseDoubleText(value, d)) return T{};
+            if (!TryParseDouble(value, d)) return T{};
             try {
                 return detail::ConvertDouble<T>(d);
             } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 
 #include "foundation/logger.h"
 #include "platform/core/errors.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

@@ -19,7 +19,7 @@ bool ReadParts(std::string_view text, std::array<float, N>& out) {
     const auto parts = StrConv::Split(text.substr(1, text.size() - 2), ",");
     if (parts.size() != N) return false;
     for (size_t i = 0; i < N; ++i)
-        if (!detail::ParseFloatText(parts[i], out[i])) return false;
+        if (!TryParseFloat(parts[i], out[i])) return false;
     return true;
 }
 
@@ -81,7 +81,7 @@ bool RectExtensions::TryParse(std::string_view text, Rect& rect) {
     std::array<float, 4> p{};
     for (size_t i = 0; i < 4; ++i) {
         const auto& g = m[i + 1];
-        if (!detail::ParseFloatText(std::string_view(&*g.first, static_cast<size_t>(g.length())), p[i]))
+        if (!TryParseFloat(std::string_view(&*g.first, static_cast<size_t>(g.length())), p[i]))
             return false;
     }
     rect = Rect(p[0], p[1], p[2], p[3]);
@@ -100,7 +100,7 @@ Quaternion QuaternionExtensions::Parse(std::string_view text) {
     if (parts.size() < 4) throw ArgumentError("Index was outside the bounds of the array.");
     std::array<float, 4> p{};
     for (size_t i = 0; i < 4; ++i)
-        if (!detail::ParseFloatText(parts[i], p[i]))
+        if (!TryParseFloat(parts[i], p[i]))
             throw FormatError(Format("The input string '{0}' was not in a correct format.", parts[i]));
     return Quaternion(p[0], p[1], p[2], p[3]);
 }

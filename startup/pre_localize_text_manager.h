@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 #include "platform/scene/component.h"
 #include "startup/global_mgr.h"
 

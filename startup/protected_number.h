@@ -13,9 +13,9 @@
 // pi / 2, pf * 2.0f) resolve to the masked operators, never ambiguously.
 //
 // JSON: to_json/from_json (found by nlohmann::json through ADL) write the plain number and read any token
-// whose text parses as the plain type; text that does not parse reads as an initialised zero. Floats are
-// written by their shortest text (0.1f as 0.1); NaN and the infinities as the texts "NaN", "Infinity" and
-// "-Infinity", which read back.
+// whose text parses as the plain type (the grammar of platform/core/numbers.h); text that does not parse
+// reads as an initialised zero. Floats are written by their shortest text (0.1f as 0.1); NaN and the
+// infinities as the texts "NaN", "Infinity" and "-Infinity", which read back.
 #pragma once
 
 #include <bit>
@@ -33,6 +33,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 
 namespace kavo {
 
@@ -61,14 +62,6 @@ struct TypeConverter {
 
 namespace protected_detail {
 
-// Integer types other than bool and the character types.
-template <class T>
-concept Integer =
-    std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool> &&
-    !std::same_as<std::remove_cv_t<T>, char> && !std::same_as<std::remove_cv_t<T>, wchar_t> &&
-    !std::same_as<std::remove_cv_t<T>, char8_t> && !std::same_as<std::remove_cv_t<T>, char16_t> &&
-    !std::same_as<std::remove_cv_t<T>, char32_t>;
-
 // An integer type whose every value `To` holds exactly.
 template <class T, class To>
 concept IntegerFitting = Integer<T> &&
@@ -87,18 +80,10 @@ int64_t NearestInt64(double v);
 
 template <class To, Integer From>
 To CheckedInteger(From v) {
-    if (!std::in_range<To>(v)) ThrowOverflow(std::to_string(v), sizeof(To) * 8);
-    return static_cast<To>(v);
+    const std::optional<To> exact = ExactInteger<To>(v);
+    if (!exact) ThrowOverflow(std::to_string(v), sizeof(To) * 8);
+    return *exact;
 }
-
-// Locale-free parsing of a token's text; surrounding white space and a leading '+' are allowed.
-std::optional<int32_t> ParseInt32(std::string_view text);
-std::optional<int64_t> ParseInt64(std::string_view text);
-std::optional<float> ParseFloat(std::string_view text);
-std::optional<double> ParseDouble(std::string_view text);
-
-// The double nearest to the float's shortest decimal text, so that JSON writes 0.1f as 0.1.
-double ShortestDouble(float v);
 
 template <class F>
 int CompareReal(F a, F b) {
@@ -118,7 +103,7 @@ class BasicProtectedInt {
     BasicProtectedInt() = default;
     template <protected_detail::IntegerFitting<int32_t> T>
     BasicProtectedInt(T n) : value(static_cast<int32_t>(n) ^ Masks::XOR_INT), initialized(true) {}
-    template <protected_detail::Integer T>
+    template <Integer T>
     requires(!protected_detail::IntegerFitting<T, int32_t>) explicit BasicProtectedInt(T n)
         : BasicProtectedInt(protected_detail::CheckedInteger<int32_t>(n)) {}
     template <std::floating_point T>
@@ -192,7 +177,7 @@ class BasicProtectedLong {
     BasicProtectedLong() = default;
     template <protected_detail::IntegerFitting<int64_t> T>
     BasicProtectedLong(T n) : value(static_cast<int64_t>(n) ^ Masks::XOR_LONG), initialized(true) {}
-    template <protected_detail::Integer T>
+    template <Integer T>
     requires(!protected_detail::IntegerFitting<T, int64_t>) explicit BasicProtectedLong(T n)
         : BasicProtectedLong(protected_detail::CheckedInteger<int64_t>(n)) {}
     template <std::floating_point T>
@@ -359,7 +344,7 @@ void to_json(Json& json, const BasicProtectedInt<M, O>& v) {
 }
 template <class Json, class M, bool O>
 void from_json(const Json& json, BasicProtectedInt<M, O>& v) {
-    v = BasicProtectedInt<M, O>(protected_detail::ParseInt32(protected_detail::TokenText(json)).value_or(0));
+    v = BasicProtectedInt<M, O>(ParseNumber<int32_t>(protected_detail::TokenText(json)).value_or(0));
 }
 template <class Json, class M, bool O>
 void to_json(Json& json, const BasicProtectedLong<M, O>& v) {
@@ -367,16 +352,16 @@ void to_json(Json& json, const BasicProtectedLong<M, O>& v) {
 }
 template <class Json, class M, bool O>
 void from_json(const Json& json, BasicProtectedLong<M, O>& v) {
-    v = BasicProtectedLong<M, O>(protected_detail::ParseInt64(protected_detail::TokenText(json)).value_or(0));
+    v = BasicProtectedLong<M, O>(ParseNumber<int64_t>(protected_detail::TokenText(json)).value_or(0));
 }
 template <class Json, class M, bool O>
 void to_json(Json& json, const BasicProtectedFloat<M, O>& v) {
-    protected_detail::WriteReal(json, v.ToFloat(), protected_detail::ShortestDouble(v.ToFloat()));
+    protected_detail::WriteReal(json, v.ToFloat(), ShortestDouble(v.ToFloat()));
 }
 template <class Json, class M, bool O>
 void from_json(const Json& json, BasicProtectedFloat<M, O>& v) {
     v = BasicProtectedFloat<M, O>(
-        protected_detail::ParseFloat(protected_detail::TokenText(json)).value_or(0.0f));
+        ParseNumber<float>(protected_detail::TokenText(json)).value_or(0.0f));
 }
 template <class Json, class M, bool O>
 void to_json(Json& json, const BasicProtectedDouble<M, O>& v) {
@@ -385,7 +370,7 @@ void to_json(Json& json, const BasicProtectedDouble<M, O>& v) {
 template <class Json, class M, bool O>
 void from_json(const Json& json, BasicProtectedDouble<M, O>& v) {
     v = BasicProtectedDouble<M, O>(
-        protected_detail::ParseDouble(protected_detail::TokenText(json)).value_or(0.0));
+        ParseNumber<double>(protected_detail::TokenText(json)).value_or(0.0));
 }
 
 // The converter of one masked type, for code that converts explicitly rather than through to_json/from_json.

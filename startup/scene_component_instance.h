@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::detail {

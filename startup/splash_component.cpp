@@ -1,7 +1,7 @@
 #include "startup/splash_component.h"
 
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo {

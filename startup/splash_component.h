@@ -2,8 +2,8 @@
 // counting loads the scene "Main". The fade and the count do not wait for each other.
 #pragma once
 
+#include "platform/core/engine_object.h"
 #include "platform/document/serialized_fields.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/component.h"
 #include "platform/ui/graphic.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/assets/crypto.h"
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 
 namespace kavo::platform::assets {
 

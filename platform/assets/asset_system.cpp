@@ -5,7 +5,8 @@
 
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
-#include "platform/engine/world.h"
+#include "platform/core/safe_names.h"
+#include "platform/runtime/world.h"
 
 namespace kavo::platform::assets {
 

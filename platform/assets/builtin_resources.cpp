@@ -2,6 +2,7 @@
 
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
+#include "platform/core/safe_names.h"
 #include "platform/engine/log.h"
 
 namespace kavo::platform::assets {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/assets/names.h"
+#include "platform/core/safe_names.h"
 
 namespace kavo::platform::assets {
 

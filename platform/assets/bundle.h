@@ -17,7 +17,7 @@
 #include "platform/assets/asset.h"
 #include "platform/assets/operation.h"
 #include "platform/assets/streams.h"
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 
 namespace kavo::platform::assets {
 

@@ -3,6 +3,7 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
 #include "platform/core/type_registry.h"
 
 namespace kavo::platform::assets {

@@ -5,6 +5,7 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/detail/package_state.h"
 #include "platform/assets/names.h"
+#include "platform/core/safe_names.h"
 #include "platform/net/http_client.h"
 #include "platform/net/verified_downloader.h"
 

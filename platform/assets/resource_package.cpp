@@ -7,6 +7,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/source_scan.h"
 #include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
 #include "platform/engine/log.h"
 
 namespace kavo::platform::assets {

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "platform/core/errors.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

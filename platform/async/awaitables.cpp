@@ -1,6 +1,6 @@
 #include "platform/async/awaitables.h"
 
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo {
 

@@ -21,7 +21,7 @@
 
 #include "platform/async/cancellation.h"
 #include "platform/async/task.h"
-#include "platform/engine/player_loop.h"
+#include "platform/runtime/player_loop.h"
 
 namespace kavo {
 

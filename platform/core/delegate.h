@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@ namespace detail {
 uint64_t NextDelegateId();
 // Logs the exception being handled as an error (used by MulticastDelegate::InvokeSafe).
 void LogCallbackException();
+// Where LogCallbackException writes. The log lives a layer above (platform/engine) and installs itself;
+// until it has, the text goes to stderr.
+using CallbackErrorReporter = void (*)(std::string_view text);
+void SetCallbackErrorReporter(CallbackErrorReporter reporter);
 
 struct WeakSlotBase {
     virtual ~WeakSlotBase() = default;

@@ -9,42 +9,6 @@ namespace kavo {
 
 namespace {
 
-// Exact decimal digits of |value| in fixed notation, rounded half away from zero.
-std::string FixedDigits(double value, int decimals) {
-    // 1100 fractional digits hold the exact expansion of any double.
-    static constexpr int kExact = 1100;
-    std::string buf(400 + kExact, '\0');
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::fixed,
-                             kExact);
-    buf.resize(static_cast<size_t>(res.ptr - buf.data()));
-    size_t dot = buf.find('.');
-    std::string intPart = buf.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : buf.substr(dot + 1);
-    bool roundUp = static_cast<int>(frac.size()) > decimals && frac[static_cast<size_t>(decimals)] >= '5';
-    std::string digits = intPart + frac.substr(0, static_cast<size_t>(decimals));
-    if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
-            digits[static_cast<size_t>(i--)] = '0';
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            intPart.insert(intPart.begin(), '0');
-        } else {
-            ++digits[static_cast<size_t>(i)];
-        }
-    }
-    size_t intLen = intPart.size();
-    std::string out = digits.substr(0, intLen);
-    if (decimals > 0) out += "." + digits.substr(intLen);
-    return out;
-}
-
-bool IsAllZero(std::string_view digits) {
-    for (char c : digits)
-        if (c != '0' && c != '.' && c != ',') return false;
-    return true;
-}
-
 std::string GroupThousands(const std::string& fixed) {
     size_t dot = fixed.find('.');
     std::string intPart = fixed.substr(0, dot);
@@ -56,45 +20,6 @@ std::string GroupThousands(const std::string& fixed) {
         if (++count % 3 == 0 && i > 0) out.insert(out.begin(), ',');
     }
     return out + rest;
-}
-
-std::string ShortestText(double value, int generalDigits, bool isFloat) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    std::to_chars_result res =
-        isFloat
-            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), std::chars_format::scientific)
-            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    // sci is "[-]d[.ddd]e[+-]XX"
-    bool negative = sci[0] == '-';
-    if (negative) sci.erase(0, 1);
-    size_t e = sci.find('e');
-    std::string mantissa = sci.substr(0, e);
-    int exponent = std::stoi(sci.substr(e + 1));
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    std::string out;
-    if (exponent >= generalDigits || exponent < -4) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += exponent < 0 ? "E-" : "E+";
-        int a = std::abs(exponent);
-        if (a < 10) out += '0';
-        out += std::to_string(a);
-    } else if (exponent < 0) {
-        out = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else {
-        size_t intLen = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intLen) {
-            out = digits + std::string(intLen - digits.size(), '0');
-        } else {
-            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
-        }
-    }
-    return negative ? "-" + out : out;
 }
 
 [[noreturn]] void BadSpec(std::string_view spec, std::string_view what) {
@@ -157,8 +82,8 @@ std::string IntegerText(bool negative, uint64_t magnitude, int64_t asSigned, boo
 
 std::string RealText(double value, bool isFloat, std::string_view spec) {
     if (spec.empty() || spec == "G" || spec == "g" || spec == "R" || spec == "r")
-        return ShortestText(value, isFloat ? 7 : 15, isFloat);
-    if (std::isnan(value) || std::isinf(value)) return ShortestText(value, 15, isFloat);
+        return isFloat ? ToInvariantText(static_cast<float>(value)) : ToInvariantText(value);
+    if (std::isnan(value) || std::isinf(value)) return ToInvariantText(value);
     char letter = spec[0];
     int precision = Precision(spec);
     switch (letter) {
@@ -179,20 +104,6 @@ std::string RealText(double value, bool isFloat, std::string_view spec) {
 }
 
 }  // namespace
-
-std::string ToFixedText(double value, int decimals) {
-    if (std::isnan(value) || std::isinf(value)) return ShortestText(value, 15, false);
-    std::string digits = FixedDigits(value, decimals);
-    bool negative = std::signbit(value) && !IsAllZero(digits);
-    return negative ? "-" + digits : digits;
-}
-
-std::string ToInvariantText(double value) {
-    return ShortestText(value, 15, false);
-}
-std::string ToInvariantText(float value) {
-    return ShortestText(value, 7, true);
-}
 
 std::string FormatArg::ToText(std::string_view spec) const {
     if (m_named && (spec.empty() || spec == "G" || spec == "g" || spec == "F" || spec == "f")) return m_owned;

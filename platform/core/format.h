@@ -1,6 +1,7 @@
 // Composite format: "{0}", "{1,5}", "{0,-5}", "{0:D2}", "{0:F1}", "{0:N0}", "{0:X}", "{{" and "}}".
-// Number text is invariant ("." decimal point, "," group separator); bools print "True"/"False";
-// a null argument prints as the empty text. Called with no arguments, the text comes back unchanged.
+// Number text is invariant ("." decimal point, "," group separator; see platform/core/numbers.h); bools
+// print "True"/"False"; a null argument prints as the empty text. Called with no arguments, the text comes
+// back unchanged.
 #pragma once
 
 #include <concepts>
@@ -14,6 +15,7 @@
 #include <typeinfo>
 
 #include "platform/core/errors.h"
+#include "platform/core/numbers.h"
 
 namespace kavo {
 
@@ -43,8 +45,8 @@ class FormatArg {
     FormatArg(std::nullptr_t) {}
     FormatArg(bool v) : m_kind(Kind::Bool), m_bool(v) {}
     FormatArg(char c) : m_kind(Kind::Text), m_owned(1, c) { m_text = m_owned; }
-    template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T v) : m_bits(sizeof(T) * 8) {
+    template <Integer T>
+    FormatArg(T v) : m_bits(sizeof(T) * 8) {
         if constexpr (std::is_signed_v<T>) {
             m_kind = Kind::Signed;
             m_signed = v;
@@ -137,15 +139,5 @@ std::string Format(std::string_view format, const Args&... args) {
         return FormatList(format, list);
     }
 }
-
-// Invariant number text as the framework prints it by default.
-std::string ToInvariantText(double value);  // shortest round trip, "1E+15" style beyond 15 digits
-std::string ToInvariantText(float value);   // shortest round trip, "1E+07" style beyond 7 digits
-inline std::string BoolText(bool v) {
-    return v ? "True" : "False";
-}
-
-// value rounded half away from zero to `decimals` places, as fixed text ("2.25", 1 -> "2.3").
-std::string ToFixedText(double value, int decimals);
 
 }  // namespace kavo

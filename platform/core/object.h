@@ -25,11 +25,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/ref_object.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/engine_object.h"
 
 namespace kavo {
 
@@ -47,12 +47,7 @@ struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
-// The integer types the box keeps apart (long and long long share a slot, as do their unsigned forms).
-template <class T>
-concept BoxInteger =
-    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, wchar_t> &&
-    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
-
+// The slot of an Integer type in the box (long and long long share a slot, as do their unsigned forms).
 template <class T>
 using CanonicalInt = std::conditional_t<
     std::is_signed_v<T>,
@@ -181,7 +176,7 @@ class Object {
     Object() = default;
     Object(std::nullptr_t) {}
     Object(bool v) : m_v(v) {}
-    template <detail::BoxInteger T>
+    template <Integer T>
     Object(T v) : m_v(static_cast<detail::CanonicalInt<T>>(v)) {}
     Object(float v) : m_v(v) {}
     Object(double v) : m_v(v) {}
@@ -295,7 +290,7 @@ bool Object::Is() const {
         return IsList();
     } else if constexpr (detail::IsStdVector<T>::value) {
         return IsList() && ElementType() == &TypeOf<typename T::value_type>();
-    } else if constexpr (detail::BoxInteger<T>) {
+    } else if constexpr (Integer<T>) {
         return std::holds_alternative<detail::CanonicalInt<T>>(m_v);
     } else if constexpr (std::same_as<T, bool> || std::same_as<T, float> || std::same_as<T, double> ||
                          std::same_as<T, std::string>) {
@@ -322,7 +317,7 @@ T Object::Unchecked() const {
         for (const Object& item : *Items())
             result.push_back(item.Unchecked<typename T::value_type>());
         return result;
-    } else if constexpr (detail::BoxInteger<T>) {
+    } else if constexpr (Integer<T>) {
         return static_cast<T>(std::get<detail::CanonicalInt<T>>(m_v));
     } else if constexpr (std::same_as<T, bool> || std::same_as<T, float> || std::same_as<T, double> ||
                          std::same_as<T, std::string>) {

@@ -1,7 +1,6 @@
 #include "platform/core/type_registry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -10,6 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 
 namespace kavo {
 
@@ -337,21 +337,15 @@ void RegisterEnum(const TypeInfo& type, std::string_view names, std::vector<int6
 }
 
 bool ParseEnumNumber(std::string_view text, int64_t& bits, bool isUnsigned, int bytes) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
     const int width = bytes * 8;
     if (isUnsigned) {
         uint64_t v = 0;
-        auto res = std::from_chars(text.data(), end, v);
-        if (res.ec != std::errc() || res.ptr != end) return false;
+        if (!TryParseUInt64(text, v)) return false;
         if (width < 64 && v > (uint64_t{1} << width) - 1) return false;
         bits = static_cast<int64_t>(v);
     } else {
         int64_t v = 0;
-        auto res = std::from_chars(text.data(), end, v);
-        if (res.ec != std::errc() || res.ptr != end) return false;
+        if (!TryParseInt64(text, v)) return false;
         if (width < 64) {
             const int64_t max = (int64_t{1} << (width - 1)) - 1;
             if (v > max || v < -max - 1) return false;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "platform/core/format.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/transform.h"
 
 namespace kavo::platform {

@@ -1,11 +1,11 @@
 #include "platform/document/serialized_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 #include <typeindex>
 
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 
@@ -286,12 +286,7 @@ Json NumberJson(double value) {
 
 Json NumberJson(float value) {
     if (!std::isfinite(value)) return NonFinite(value);
-    // The double nearest the float's shortest text, so that 0.1f reads "0.1" rather than 0.10000000149...
-    char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof(buffer), value).ptr;
-    double d = 0;
-    std::from_chars(buffer, end, d);
-    return d;
+    return ShortestDouble(value);
 }
 
 Json EnumJson(const TypeInfo& type, int64_t bits) {

@@ -44,9 +44,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
+#include "platform/core/numbers.h"
 #include "platform/core/type_registry.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform {
@@ -315,7 +316,7 @@ auto MathMembers(V& v) {
 }
 
 template <class V>
-concept IntegerField = std::is_integral_v<V> && !std::is_same_v<V, bool> && !std::is_same_v<V, char>;
+concept IntegerField = Integer<V>;
 
 template <class V>
 constexpr bool kSerializable =

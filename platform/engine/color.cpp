@@ -9,7 +9,7 @@ namespace {
 
 uint8_t ToByte(float component) {
     // Clamp01 lets NaN through; SaturateToInt maps it to 0.
-    return static_cast<uint8_t>(Mathf::SaturateToInt(std::nearbyint(Mathf::Clamp01(component) * 255.0f)));
+    return static_cast<uint8_t>(Mathf::SaturateToInt(RoundHalfEven(Mathf::Clamp01(component) * 255.0f)));
 }
 
 uint8_t LerpByte(uint8_t x, uint8_t y, float t) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/delegate.h"
+
 namespace kavo::platform {
 
 std::string_view LogLevelName(LogLevel level) {
@@ -33,6 +35,12 @@ SinkSlot& Slot() {
     static auto* slot = new SinkSlot();  // leaky: logging may happen during static destruction
     return *slot;
 }
+
+// Callback errors caught in platform/core come here.
+const bool g_callbackErrorsLogged = [] {
+    kavo::detail::SetCallbackErrorReporter([](std::string_view text) { Log::Error(text); });
+    return true;
+}();
 }  // namespace
 
 std::shared_ptr<LogSink> Log::SetSink(std::shared_ptr<LogSink> sink) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/core/numbers.h"
+
 namespace kavo::Mathf {
 
 inline constexpr float PI = 3.14159265358979f;
@@ -84,7 +86,7 @@ constexpr float Sign(float f) {
 
 // Half-to-even, as the engine rounds.
 inline float Round(float f) {
-    return std::nearbyint(f);
+    return static_cast<float>(RoundHalfEven(f));
 }
 inline float Floor(float f) {
     return std::floor(f);
@@ -93,7 +95,7 @@ inline float Ceil(float f) {
     return std::ceil(f);
 }
 inline int32_t RoundToInt(float f) {
-    return SaturateToInt(std::nearbyint(static_cast<double>(f)));
+    return SaturateToInt(RoundHalfEven(f));
 }
 inline int32_t FloorToInt(float f) {
     return SaturateToInt(std::floor(static_cast<double>(f)));

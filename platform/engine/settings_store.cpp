@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/log.h"
 
 namespace kavo::platform {
@@ -47,14 +47,7 @@ std::mutex& CurrentMutex() {
 Json FloatToJson(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0;
-    if (ec == std::errc() && std::from_chars(buffer, end, shortest).ec == std::errc() &&
-        static_cast<float>(shortest) == value) {
-        return shortest;
-    }
-    return static_cast<double>(value);  // exact in any case
+    return ShortestDouble(value);
 }
 
 float FloatFromJson(const Json& json) {

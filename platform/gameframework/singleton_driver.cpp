@@ -6,8 +6,8 @@
 
 #include "platform/core/errors.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
 #include "platform/gameframework/type_name.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform::gameframework {
@@ -20,7 +20,7 @@ struct Entry {
     std::type_index type;
     int priority;
     std::uint64_t seq;                     // creation order
-    std::shared_ptr<ISingleton> instance;  // shared: an update in progress keeps a removed one alive
+    std::shared_ptr<IDrivenSingleton> instance;  // shared: an update in progress keeps a removed one alive
 };
 
 struct State {
@@ -121,7 +121,7 @@ bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {
 void SingletonDriver::Update() {
     // A snapshot: singletons created during the walk update from the next frame on; removed ones are
     // skipped once removed.
-    std::vector<std::pair<std::type_index, std::shared_ptr<ISingleton>>> snapshot;
+    std::vector<std::pair<std::type_index, std::shared_ptr<IDrivenSingleton>>> snapshot;
     snapshot.reserve(S().entries.size());
     for (const Entry& e : S().entries)
         snapshot.emplace_back(e.type, e.instance);
@@ -131,20 +131,21 @@ void SingletonDriver::Update() {
     }
 }
 
-ISingleton* SingletonDriver::Find(std::type_index type) {
+IDrivenSingleton* SingletonDriver::Find(std::type_index type) {
     for (const Entry& e : S().entries) {
         if (e.type == type) return e.instance.get();
     }
     return nullptr;
 }
 
-void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ISingleton> instance) {
+void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<IDrivenSingleton> instance) {
     auto& entries = S().entries;
     auto at =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
-    ISingleton* raw = instance.get();
+    IDrivenSingleton* raw = instance.get();
     entries.insert(at,
-                   Entry{type, priority, S().nextSeq++, std::shared_ptr<ISingleton>(std::move(instance))});
+                   Entry{type, priority, S().nextSeq++,
+                         std::shared_ptr<IDrivenSingleton>(std::move(instance))});
     Guarded([&] { raw->OnCreate(); });
 }
 
@@ -152,7 +153,7 @@ bool SingletonDriver::Remove(std::type_index type) {
     auto& entries = S().entries;
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.type == type; });
     if (it == entries.end()) return false;
-    std::shared_ptr<ISingleton> instance = std::move(it->instance);
+    std::shared_ptr<IDrivenSingleton> instance = std::move(it->instance);
     entries.erase(it);
     Guarded([&] { instance->OnDestroy(); });
     return true;

@@ -27,9 +27,9 @@
 namespace kavo::platform::gameframework {
 
 // A singleton's hooks.
-class ISingleton {
+class IDrivenSingleton {
   public:
-    virtual ~ISingleton() = default;
+    virtual ~IDrivenSingleton() = default;
     // Right after creation, before CreateSingleton returns.
     virtual void OnCreate() {}
     // Once a frame while the singleton lives.
@@ -39,12 +39,12 @@ class ISingleton {
 };
 
 template <class T>
-concept Singleton = std::derived_from<T, ISingleton>;
+concept DrivenSingleton = std::derived_from<T, IDrivenSingleton>;
 
 // A routine wait until `operation` reports done (anything with IsDone(); a null one does not wait).
 template <class Operation>
-platform::WaitUntil WaitForOperation(std::shared_ptr<Operation> operation) {
-    return platform::WaitUntil{
+platform::WaitForCondition WaitForOperation(std::shared_ptr<Operation> operation) {
+    return platform::WaitForCondition{
         [operation = std::move(operation)] { return !operation || operation->IsDone(); }};
 }
 
@@ -62,9 +62,9 @@ class SingletonDriver {
     // Creates the singleton of class T from `args`, runs its create hook and returns it. A second creation
     // of the same class logs a warning and returns the existing instance (the arguments are not used).
     // Throws InvalidOperationError before Initialize.
-    template <Singleton T, class... Args>
+    template <DrivenSingleton T, class... Args>
     static T& CreateSingleton(int priority = 0, Args&&... args) {
-        if (ISingleton* existing = Find(typeid(T))) {
+        if (IDrivenSingleton* existing = Find(typeid(T))) {
             WarnDuplicate(typeid(T));
             return static_cast<T&>(*existing);
         }
@@ -76,23 +76,23 @@ class SingletonDriver {
     }
 
     // The singleton of class T, or null.
-    template <Singleton T>
+    template <DrivenSingleton T>
     static T* GetSingleton() {
         return static_cast<T*>(Find(typeid(T)));
     }
     // The singleton of class T; throws InvalidOperationError when there is none.
-    template <Singleton T>
+    template <DrivenSingleton T>
     static T& Instance() {
-        ISingleton* found = Find(typeid(T));
+        IDrivenSingleton* found = Find(typeid(T));
         if (!found) ThrowMissing(typeid(T));
         return static_cast<T&>(*found);
     }
-    template <Singleton T>
+    template <DrivenSingleton T>
     static bool Contains() {
         return Find(typeid(T)) != nullptr;
     }
     // Runs its destroy hook and removes it; false when there is none.
-    template <Singleton T>
+    template <DrivenSingleton T>
     static bool DestroySingleton() {
         return Remove(typeid(T));
     }
@@ -107,8 +107,8 @@ class SingletonDriver {
     static void Update();
 
   private:
-    static ISingleton* Find(std::type_index type);
-    static void Add(std::type_index type, int priority, std::unique_ptr<ISingleton> instance);
+    static IDrivenSingleton* Find(std::type_index type);
+    static void Add(std::type_index type, int priority, std::unique_ptr<IDrivenSingleton> instance);
     static bool Remove(std::type_index type);
     static void RequireInitialized(const std::type_info& type);
     static void WarnDuplicate(const std::type_info& type);

@@ -28,7 +28,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 #include "platform/scene/hide_flags.h"
 #include "platform/scene/routine.h"
 

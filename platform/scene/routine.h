@@ -35,7 +35,7 @@ struct WaitForSeconds {      // scaled game time
 struct WaitForSecondsRealtime {  // real time, unaffected by the time scale
     float seconds = 0;
 };
-struct WaitUntil {  // checked at once, then once per frame in the Update phase
+struct WaitForCondition {  // checked at once, then once per frame in the Update phase
     std::function<bool()> predicate;
 };
 struct WaitForEndOfFrame {};
@@ -116,7 +116,7 @@ class Routine::promise_type {
     WaitAwaiter await_transform(WaitForSecondsRealtime w) {
         return {this, detail::RoutineWait::Realtime, w.seconds};
     }
-    WaitAwaiter await_transform(WaitUntil w) {
+    WaitAwaiter await_transform(WaitForCondition w) {
         return {this, detail::RoutineWait::Until, 0, std::move(w.predicate)};
     }
     WaitAwaiter await_transform(WaitForEndOfFrame) { return {this, detail::RoutineWait::EndOfFrame}; }

@@ -5,7 +5,6 @@
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
 #include "platform/scene/transform.h"
 
 namespace kavo::platform {
@@ -102,7 +101,7 @@ void DispatchList::Clear() {
 
 // ---- construction ----
 
-SceneGraph::SceneGraph(World& world) : m_world(world), m_routines(world.GetClock()) {
+SceneGraph::SceneGraph(Clock& clock) : m_routines(clock) {
     m_keepScene = NewScene("DontDestroyOnLoad");
     m_keepScene->m_keepAcrossLoads = true;
     m_active = NewScene("Untitled");
@@ -120,8 +119,17 @@ Scene* SceneGraph::NewScene(std::string name) {
     return m_scenes.back().get();
 }
 
+namespace {
+CurrentScenesProvider g_currentScenes = nullptr;
+}  // namespace
+
+void SetCurrentScenesProvider(CurrentScenesProvider provider) {
+    g_currentScenes = provider;
+}
+
 SceneGraph& CurrentScenes() {
-    return World::Current().Scenes();
+    if (!g_currentScenes) throw InvalidOperationError("No world is running");
+    return g_currentScenes();
 }
 
 // ---- objects ----

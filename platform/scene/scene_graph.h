@@ -24,7 +24,7 @@
 
 namespace kavo::platform {
 
-class World;
+class Clock;
 class RectTransform;
 
 enum class LoadSceneMode { Single, Additive };
@@ -84,12 +84,11 @@ class DispatchList {
 
 class SceneGraph {
   public:
-    explicit SceneGraph(World& world);
+    // Routines run on `clock`, which must outlive the graph.
+    explicit SceneGraph(Clock& clock);
     ~SceneGraph();
     SceneGraph(const SceneGraph&) = delete;
     SceneGraph& operator=(const SceneGraph&) = delete;
-
-    World& GetWorld() const { return m_world; }
 
     // ---- objects ----
     // A new object under `parent` (a root of the active scene, or of the scene being built, when null).
@@ -203,7 +202,6 @@ class SceneGraph {
     template <class T>
     static std::shared_ptr<T> FindIn(const SceneObject& o, bool includeInactive);
 
-    World& m_world;
     RoutineRunner m_routines;
     std::vector<std::unique_ptr<Scene>> m_scenes;          // every scene of this world, unloaded ones too
     std::vector<std::shared_ptr<SceneObject>> m_detached;  // roots of detached trees
@@ -227,8 +225,11 @@ class SceneGraph {
     bool m_shuttingDown = false;
 };
 
-// The current world's scene graph.
+// The current world's scene graph. The world lives above this layer (platform/runtime), so it installs the
+// lookup; calling before any is installed throws InvalidOperationError.
 SceneGraph& CurrentScenes();
+using CurrentScenesProvider = SceneGraph& (*)();
+void SetCurrentScenesProvider(CurrentScenesProvider provider);
 
 // Destruction of the current world's objects and components; null and destroyed objects are ignored.
 void Destroy(SceneObject* object);

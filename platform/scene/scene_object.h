@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
-#include "platform/engine/engine_object.h"
 #include "platform/scene/component.h"
 #include "platform/scene/hide_flags.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/hotupdate/code_loader.h"
+#include "tools/packaging/package_builder.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include "platform/assets/streams.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/safe_names.h"
 #include "platform/document/document.h"
 #include "platform/document/instantiate.h"
 #include "platform/engine/application.h"
@@ -61,15 +62,25 @@ std::string RawLocation(std::string_view name) {
 
 // Why a caller-given file name may not be combined with the data folder; empty when it may.
 std::string UnsafeNameReason(const std::string& filename) {
-    if (filename.empty()) return "the name is empty";
-    const fs::path relative(filename);
-    if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
-        return "the name is absolute";
-    for (const fs::path& part : relative) {
-        if (part == "..") return "the name leaves the data folder";
+    switch (platform::CheckName(filename, platform::kAssetLocation)) {
+        case platform::NameProblem::None:
+            return {};
+        case platform::NameProblem::Empty:
+            return "the name is empty";
+        case platform::NameProblem::TooLong:
+            return "the name is too long";
+        case platform::NameProblem::Absolute:
+            return "the name is absolute";
+        case platform::NameProblem::ParentReference:
+            return "the name leaves the data folder";
+        case platform::NameProblem::Folder:
+            return "the name is a folder";
+        case platform::NameProblem::BadSegment:
+            return "the name has an empty or \".\" part";
+        case platform::NameProblem::BadCharacter:
+            return "the name holds a control character or \"\\\"";
     }
-    if (!relative.has_filename()) return "the name is a folder";
-    return {};
+    return "the name is not allowed";
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ class FsmInitGame : public platform::gameframework::IStateNode {
 
     // Writes `content` to `filename` inside the application's persistent data folder, through a temporary
     // file and a rename, so the file afterwards holds exactly those bytes (or, on failure, what it held).
-    // A name that is empty, absolute or contains ".." is refused with an error log and nothing is written.
+    // The name is a relative path by the platform's rule for names below a folder (kAssetLocation in
+    // platform/core/safe_names.h): one that is empty, absolute, a folder, or holds "..", ".", "//" or a
+    // control character is refused with an error log and nothing is written.
     // False when nothing was written.
     bool WriteToFile(const std::string& filename, std::span<const std::uint8_t> content);
 

@@ -16,7 +16,7 @@
 
 namespace kavo {
 
-class GameManager : public platform::gameframework::ISingleton {
+class GameManager : public platform::gameframework::IDrivenSingleton {
   public:
     GameManager();
     ~GameManager() override;

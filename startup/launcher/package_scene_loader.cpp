@@ -6,7 +6,7 @@
 #include "platform/assets/asset_system.h"
 #include "platform/core/errors.h"
 #include "platform/document/document.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo {

@@ -1,7 +1,5 @@
 #include "startup/patch/fsm_initialize_services.h"
 
-#include <regex>
-
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/bundle.h"
 #include "platform/core/errors.h"
@@ -12,66 +10,8 @@ namespace kavo {
 
 using namespace platform::assets;
 
-namespace {
-std::optional<std::string>& Override() {
-    static std::optional<std::string> address;
-    return address;
-}
-
-RuntimePlatform& Platform() {
-    static RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
-    return platform;
-}
-
-std::string WithoutTrailingSlash(std::string address) {
-    if (!address.empty() && address.back() == '/') address.pop_back();
-    return address;
-}
-}  // namespace
-
-bool IsValidServerAddress(std::string_view address) {
-    static const std::regex pattern(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?$)");
-    return std::regex_match(address.begin(), address.end(), pattern);
-}
-
-std::string ServerAddress() {
-    if (Override()) return *Override();
-    return build_settings::kServerAddress;
-}
-
-void SetServerAddressOverride(std::optional<std::string> address) {
-    if (!address) {
-        Override().reset();
-        return;
-    }
-    std::string clean = WithoutTrailingSlash(*address);
-    if (!IsValidServerAddress(clean)) throw ArgumentError("Not an http(s) server address: " + clean);
-    Override() = clean;
-}
-
 std::string FsmInitialize::GetHostServerURL() {
     return ServerAddress() + std::string(PlatformFolder(RunningPlatform())) + "vesko_old";
-}
-
-std::string_view FsmInitialize::PlatformFolder(RuntimePlatform platform) {
-    switch (platform) {
-        case RuntimePlatform::Android:
-            return "/Android/";
-        case RuntimePlatform::IPhonePlayer:
-            return "/IOS/";
-        case RuntimePlatform::WebGLPlayer:
-            return "/WebGL/";
-        default:
-            return "/PC/";
-    }
-}
-
-RuntimePlatform FsmInitialize::RunningPlatform() {
-    return Platform();
-}
-
-void FsmInitialize::SetRunningPlatform(RuntimePlatform platform) {
-    Platform() = platform;
 }
 
 FsmInitialize::RemoteServices::RemoteServices(std::string defaultHostServer, std::string fallbackHostServer)

@@ -16,20 +16,9 @@
 #include "platform/assets/services.h"
 #include "platform/assets/streams.h"
 #include "startup/patch/patch_state_node.h"
+#include "startup/patch/server_settings.h"
 
 namespace kavo {
-
-// The platform the application runs on, as far as the server folder is concerned.
-enum class RuntimePlatform { Android, IPhonePlayer, WebGLPlayer, LinuxPlayer, WindowsPlayer, OSXPlayer };
-
-// The resource server's base address: the run-time override, else the build setting. Always
-// "http(s)://host[:port]" without a trailing slash. Nothing is read from the environment: only the host
-// program (the runner, a test) overrides the server, by an explicit call.
-std::string ServerAddress();
-// Null clears the override. Throws ArgumentError unless the address is http:// or https:// and a host
-// (a trailing slash is dropped).
-void SetServerAddressOverride(std::optional<std::string> address);
-bool IsValidServerAddress(std::string_view address);
 
 // The patch flow's initialisation state (its hooks are with the other states, in patch_states.cpp), and
 // the services it hands the asset system.
@@ -37,11 +26,6 @@ class FsmInitialize : public PatchStateNode {
   public:
     // ServerAddress() + the platform folder + "vesko_old".
     static std::string GetHostServerURL();
-    // "/Android/", "/IOS/", "/WebGL/", "/PC/" (every other platform).
-    static std::string_view PlatformFolder(RuntimePlatform platform);
-    // The running platform: LinuxPlayer on this system; tests select others.
-    static RuntimePlatform RunningPlatform();
-    static void SetRunningPlatform(RuntimePlatform platform);
 
     // File name → address on the resource server.
     class RemoteServices : public platform::assets::IRemoteServices {

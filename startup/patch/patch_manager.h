@@ -25,7 +25,7 @@
 
 namespace kavo {
 
-class PatchManager : public platform::gameframework::ISingleton {
+class PatchManager : public platform::gameframework::IDrivenSingleton {
   public:
     PatchManager();
     ~PatchManager() override;

@@ -12,7 +12,7 @@
 
 #include "foundation/kavo_load_helper.h"
 #include "platform/async/task_completion_source.h"
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 
 namespace kavo::test {
 

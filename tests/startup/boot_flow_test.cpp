@@ -15,7 +15,6 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/http_remote_fetcher.h"
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
 #include "platform/engine/application.h"
@@ -27,12 +26,13 @@
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_manager.h"
-#include "startup/patch_window.h"
+#include "startup/patch/patch_window.h"
 #include "startup/splash_component.h"
 #include "startup/startup_scenes.h"
 #include "startup_scene_support.h"
 #include "support/temp_dir.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {
@@ -59,7 +59,7 @@ class BootFlowTest : public test::StartupSceneTest {
         StartupSceneTest::SetUp();
         BuiltinResources::ResetForTests();
         PackagedFilesHelper::ResetForTests();
-        FsmInitialize::SetRunningPlatform(RuntimePlatform::LinuxPlayer);
+        SetRunningPlatform(RuntimePlatform::LinuxPlayer);
         Write(dir / "src/MainPackage/Assets/Res/hello.txt", "hello v1");
         for (int i = 1; i < kMainFiles; ++i)
             Write(dir / ("src/MainPackage/Assets/Data/f" + std::to_string(i) + ".bytes"),

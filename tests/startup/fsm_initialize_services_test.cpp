@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
-#include "platform/assets/package_builder.h"
 #include "platform/core/errors.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {
@@ -24,7 +24,7 @@ const bool kResetHook = [] {
         BuiltinResources::ResetForTests();
         PackagedFilesHelper::ResetForTests();
         SetServerAddressOverride(std::nullopt);
-        FsmInitialize::SetRunningPlatform(RuntimePlatform::LinuxPlayer);
+        SetRunningPlatform(RuntimePlatform::LinuxPlayer);
     });
     return true;
 }();
@@ -44,10 +44,10 @@ TEST_F(ServicesTest, ServerRootAndRemoteAddresses) {
         {RuntimePlatform::WindowsPlayer, "http://127.0.0.1:1/PC/vesko_old"},
     };
     for (const auto& c : cases) {
-        FsmInitialize::SetRunningPlatform(c.platform);
+        SetRunningPlatform(c.platform);
         EXPECT_EQ(FsmInitialize::GetHostServerURL(), c.url);
     }
-    FsmInitialize::SetRunningPlatform(RuntimePlatform::Android);
+    SetRunningPlatform(RuntimePlatform::Android);
     FsmInitialize::RemoteServices remote(FsmInitialize::GetHostServerURL(), "https://backup.example:8443/x");
     EXPECT_EQ(remote.GetRemoteMainURL("a.bundle"), "http://127.0.0.1:1/Android/vesko_old/a.bundle");
     EXPECT_EQ(remote.GetRemoteFallbackURL("a.bundle"), "https://backup.example:8443/x/a.bundle");

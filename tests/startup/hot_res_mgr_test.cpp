@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/operation_awaiter.h"
-#include "platform/assets/package_builder.h"
 #include "platform/core/errors.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/hot_res_mgr.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/crypto.h"
-#include "platform/assets/package_builder.h"
 #include "platform/core/errors.h"
 #include "platform/document/document.h"
 #include "platform/engine/application.h"
@@ -30,6 +29,7 @@
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {
@@ -347,7 +347,9 @@ TEST_F(LauncherTest, WriteToFileLeavesExactlyTheNewBytesInsideTheDataFolder) {
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 
     log().Clear();
-    const std::string refused[] = {"", "/etc/kavo-escape", "../escape", "slots/../../escape", "slots/.."};
+    const std::string refused[] = {"",          "/etc/kavo-escape", "../escape", "slots/../../escape",
+                                    "slots/..",  "slots/",           "slots//x",  "slots/./x",
+                                    "tab\tname"};
     for (const std::string& name : refused) {
         EXPECT_FALSE(init.WriteToFile(name, AsBytes("x"))) << name;
     }

@@ -15,7 +15,6 @@
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/http_remote_fetcher.h"
 #include "platform/assets/manifest.h"
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/core/errors.h"
 #include "platform/gameframework/event_bus.h"
@@ -28,6 +27,7 @@
 #include "support/kavo_test.h"
 #include "support/temp_dir.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo {
 namespace {
@@ -82,7 +82,7 @@ class PatchFlowTest : public test::KavoTest {
         AssetSystem::ResetForTests();
         BuiltinResources::ResetForTests();
         PackagedFilesHelper::ResetForTests();
-        FsmInitialize::SetRunningPlatform(RuntimePlatform::LinuxPlayer);
+        SetRunningPlatform(RuntimePlatform::LinuxPlayer);
         // MainPackage: one bundle (Assets/Res, encrypted) and 19 raw files; RawPackage: the module.
         Write(dir / "src/MainPackage/Assets/Res/hello.txt", "hello v1");
         Write(dir / "src/MainPackage/Assets/Res/StaticRes.template", R"({"objects":[{"name":"StaticRes"}]})");

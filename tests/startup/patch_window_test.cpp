@@ -12,7 +12,7 @@
 #include "platform/scene/scene_graph.h"
 #include "startup/hot_res_mgr.h"
 #include "startup/patch/patch_events.h"
-#include "startup/patch_window.h"
+#include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
 #include "startup_scene_support.h"
 

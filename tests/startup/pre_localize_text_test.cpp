@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/global_mgr.h"

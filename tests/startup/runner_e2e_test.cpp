@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../platform/assets_test_util.h"
+#include "../platform/assets/assets_test_util.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/manifest.h"
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/engine/settings_store.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/engine/log.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 namespace kavo::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/assets/package_builder.h"
+#include "tools/packaging/package_builder.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,16 +26,16 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/http_remote_fetcher.h"
-#include "platform/assets/package_builder.h"
 #include "platform/assets/streams.h"
 #include "platform/core/format.h"
+#include "platform/core/numbers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
-#include "platform/engine/world.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/global_mgr.h"
 #include "startup/launcher/fsm_init_game.h"
@@ -44,9 +43,10 @@
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_manager.h"
-#include "startup/patch_window.h"
+#include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 #ifndef KAVO_SAMPLE_CONTENT_DIR
 #define KAVO_SAMPLE_CONTENT_DIR ""
@@ -88,12 +88,10 @@ struct Options {
     assets::DownloadLimits downloadLimits;
 };
 
-std::optional<double> ParseNumber(const std::string& text, bool zeroAllowed = false) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        !(value > 0 || (zeroAllowed && value == 0)))
-        return std::nullopt;
+// A positive number by the platform's grammar.
+std::optional<double> ParsePositive(const std::string& text) {
+    const std::optional<double> value = kavo::ParseNumber<double>(text);
+    if (!value || !(*value > 0)) return std::nullopt;
     return value;
 }
 
@@ -119,20 +117,22 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--data") {
             options.data = value;
         } else if (arg == "--download-grace") {
-            auto number = ParseNumber(value, /*zeroAllowed=*/true);
-            if (!number) return arg + " needs a number of seconds, 0 or more, got " + value;
+            const std::optional<double> number = kavo::ParseNumber<double>(value);
+            if (!number || !std::isfinite(*number) || !(*number >= 0))
+                return arg + " needs a number of seconds, 0 or more, got " + value;
             options.downloadLimits.graceSeconds = *number;
         } else if (arg == "--download-min-rate") {
-            auto number = ParseNumber(value);
-            if (!number) return arg + " needs a positive number, got " + value;
+            auto number = ParsePositive(value);
+            if (!number || !std::isfinite(*number)) return arg + " needs a positive number, got " + value;
             options.downloadLimits.minAverageBytesPerSecond = *number;
         } else {
-            auto number = ParseNumber(value);
+            auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
             if (arg == "--frames") {
-                if (*number != static_cast<double>(static_cast<long>(*number)))
-                    return "--frames needs a whole number";
-                options.frames = static_cast<long>(*number);
+                // Checked, so that "1e300" or "Infinity" is refused rather than cast out of range.
+                const std::optional<long> whole = kavo::NearestInteger<long>(*number);
+                if (!whole || static_cast<double>(*whole) != *number) return "--frames needs a whole number";
+                options.frames = *whole;
             } else {
                 options.seconds = *number;
             }
@@ -289,9 +289,7 @@ class Runner {
   private:
     int ServeContent() {
         const fs::path server = m_work / "server";
-        const std::string folder =
-            std::string(kavo::FsmInitialize::PlatformFolder(kavo::FsmInitialize::RunningPlatform())) +
-            "vesko_old";
+        const std::string folder = std::string(kavo::PlatformFolder(kavo::RunningPlatform())) + "vesko_old";
         for (const char* package : kPackages) {
             fs::path source = m_options.content / package;
             const fs::path built = fs::path(KAVO_SAMPLE_CONTENT_DIR) / package;

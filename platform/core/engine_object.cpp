@@ -1,4 +1,4 @@
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 
 #include <atomic>
 

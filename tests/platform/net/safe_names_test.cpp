@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/net/safe_names.h"
+#include "platform/core/safe_names.h"
 #include "platform/net/url.h"
 
 namespace kavo::platform::net {

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "scene_journal.h"
 #include "support/kavo_test.h"
@@ -17,7 +17,7 @@ using platform::WaitForEndOfFrame;
 using platform::WaitForNextFrame;
 using platform::WaitForSeconds;
 using platform::WaitForSecondsRealtime;
-using platform::WaitUntil;
+using platform::WaitForCondition;
 using Lines = std::vector<std::string>;
 
 // Writes a line when its frame is destroyed, so that tests see frames freed without running on.
@@ -84,9 +84,9 @@ TEST_F(RoutineTest, TimedWaitsUseScaledOrRealTime) {
 TEST_F(RoutineTest, WaitUntilAndEndOfFrame) {
     bool go = false;
     auto until = [&]() -> Routine {
-        co_await WaitUntil{[&] { return go; }};
+        co_await WaitForCondition{[&] { return go; }};
         Journal().push_back("until:done");
-        co_await WaitUntil{[] { return true; }};  // already true: no wait
+        co_await WaitForCondition{[] { return true; }};  // already true: no wait
         Journal().push_back("until:again");
         co_await WaitForEndOfFrame{};
         Journal().push_back("until:eof");

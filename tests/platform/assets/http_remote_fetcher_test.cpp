@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "net_test_support.h"
+#include "../net/net_test_support.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/http_remote_fetcher.h"
 

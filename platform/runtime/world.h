@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/engine/clock.h"
-#include "platform/engine/player_loop.h"
+#include "platform/runtime/player_loop.h"
 
 namespace kavo::platform {
 

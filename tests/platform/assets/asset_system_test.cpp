@@ -9,9 +9,9 @@
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/names.h"
-#include "platform/assets/package_builder.h"
 #include "platform/core/errors.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo::platform::assets {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"

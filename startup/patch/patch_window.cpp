@@ -1,4 +1,4 @@
-#include "startup/patch_window.h"
+#include "startup/patch/patch_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/log.h"
 #include "platform/engine/mathf.h"
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "startup/hot_res_mgr.h"
 #include "startup/patch/patch_events.h"
 #include "startup/scene_component_instance.h"

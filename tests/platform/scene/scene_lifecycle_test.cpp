@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "scene_journal.h"

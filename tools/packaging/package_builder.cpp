@@ -1,4 +1,4 @@
-#include "platform/assets/package_builder.h"
+#include "tools/packaging/package_builder.h"
 
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/source_scan.h"
 #include "platform/assets/streams.h"
+#include "platform/core/safe_names.h"
 
 namespace kavo::platform::assets {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "assets_test_util.h"
+#include "../assets/assets_test_util.h"
 #include "document_fixtures.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
-#include "platform/assets/package_builder.h"
 #include "platform/document/document.h"
 #include "platform/document/document_asset.h"
 #include "platform/document/instantiate.h"
 #include "support/kavo_test.h"
+#include "tools/packaging/package_builder.h"
 
 namespace kavo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/world.h"
+#include "platform/runtime/world.h"
 
 #include "platform/scene/scene_graph.h"
 
@@ -9,9 +9,15 @@ std::unique_ptr<World>& Slot() {
     static auto* slot = new std::unique_ptr<World>();  // leaky: outlives objects that post during teardown
     return *slot;
 }
+
+// The scene layer reaches the current world's graph through this lookup.
+const bool g_scenesProvided = [] {
+    SetCurrentScenesProvider([]() -> SceneGraph& { return World::Current().Scenes(); });
+    return true;
+}();
 }  // namespace
 
-World::World() : m_scenes(std::make_unique<SceneGraph>(*this)) {}
+World::World() : m_scenes(std::make_unique<SceneGraph>(m_clock)) {}
 
 World::~World() {
     Teardown();

@@ -7,6 +7,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
 #include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
 #include "support/kavo_test.h"
 
 namespace kavo::platform::assets {

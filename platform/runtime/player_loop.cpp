@@ -1,4 +1,4 @@
-#include "platform/engine/player_loop.h"
+#include "platform/runtime/player_loop.h"
 
 #include "platform/core/errors.h"
 #include "platform/engine/log.h"

@@ -7,7 +7,7 @@
 
 #include "net_test_support.h"
 #include "platform/core/errors.h"
-#include "platform/net/safe_names.h"
+#include "platform/core/safe_names.h"
 
 namespace kavo::platform::net {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "platform/engine/engine_object.h"
+#include "platform/core/engine_object.h"
 #include "platform/engine/math_types.h"
 
 namespace kavo {

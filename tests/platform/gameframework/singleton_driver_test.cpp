@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 Lines g_journal;
 
 template <int N>
-class Probe : public ISingleton {
+class Probe : public IDrivenSingleton {
   public:
     explicit Probe(std::string name = "P" + std::to_string(N)) : m_name(std::move(name)) {}
     void OnCreate() override { g_journal.push_back(m_name + ".create"); }
@@ -152,7 +152,7 @@ TEST_F(SingletonDriverTest, AStoppedRoutineNeverResumesAndRoutinesSurviveSceneLo
 }
 
 TEST_F(SingletonDriverTest, AHookThatThrowsIsLoggedAndTheOthersGoOn) {
-    struct Thrower : ISingleton {
+    struct Thrower : IDrivenSingleton {
         void OnUpdate() override { throw InvalidOperationError("boom"); }
     };
     SingletonDriver::CreateSingleton<Thrower>(1);
