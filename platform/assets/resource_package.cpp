@@ -889,7 +889,7 @@ fs::path ResourcePackage::CacheFilePath(const ManifestFile& file) const {
 bool ResourcePackage::DiscardCachedFile(const std::string& location) {
     if (!m_state->manifest) return false;
     const ManifestFile* file = m_state->manifest->FindLocation(location);
-    return file && m_state->DiscardCachedFile(*file, "refused by its user");
+    return file && m_state->DiscardCachedFile(*file, "its user's own check failed");
 }
 
 fs::path ResourcePackage::CacheRoot() const {
