@@ -1,7 +1,8 @@
-// Reading and decrypting a 64 MiB bundle file, next to the openssl command line doing the same work.
+// Reading and decrypting a 64 MiB bundle file through the asset streams, next to the same reads decrypted
+// in place with libcrypto directly.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,8 +13,6 @@
 
 #include "platform/assets/crypto.h"
 #include "platform/assets/streams.h"
-
-extern char** environ;
 
 namespace {
 
@@ -67,30 +66,30 @@ void BM_DecryptBundle(benchmark::State& state) {
 }
 BENCHMARK(BM_DecryptBundle)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same reads into the same buffer, each decrypted in place with the same cipher through libcrypto.
 void BM_DecryptBundle_Baseline(benchmark::State& state) {
     Fixture& f = Data();
-    std::string keyHex = ToHex(f.key.key);
-    std::string ivHex = ToHex(f.key.iv);
-    std::string file = f.path.string();
-    std::vector<std::string> args = {"openssl", "enc", "-d",  "-aes-128-cbc", "-nopad", "-K",       keyHex,
-                                     "-iv",     ivHex, "-in", file,           "-out",   "/dev/null"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::uint8_t> buffer(kReadSize);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "openssl", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start openssl");
+        const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, f.key.key.data(), f.key.iv.data())) {
+            state.SkipWithError("cannot start");
             break;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("openssl failed");
-            break;
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        std::size_t total = 0;
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            int out = 0;
+            EVP_DecryptUpdate(ctx, buffer.data(), &out, buffer.data(), static_cast<int>(n));
+            total += static_cast<std::size_t>(n);
         }
+        ::close(fd);
+        if (total != kBundleSize) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
     }
+    EVP_CIPHER_CTX_free(ctx);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBundleSize));
 }
 BENCHMARK(BM_DecryptBundle_Baseline)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-// Cost of borrowing a list from the pool against making a fresh one of the same capacity.
+// Cost of borrowing a list from the pool against making a fresh one of the same capacity (a `new` vector,
+// reserved, then `delete`d, as a pool miss would).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,10 +23,11 @@ BENCHMARK(BM_ListPoolGetPut)->Arg(64)->Arg(1024);
 void BM_ListPoolGetPut_Baseline(benchmark::State& state) {
     const auto capacity = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
-        std::vector<int> list;
-        list.reserve(capacity);
-        list.push_back(1);
-        benchmark::DoNotOptimize(list.data());
+        auto* list = new std::vector<int>();
+        list->reserve(capacity);
+        list->push_back(1);
+        benchmark::DoNotOptimize(list->data());
+        delete list;
     }
 }
 BENCHMARK(BM_ListPoolGetPut_Baseline)->Arg(64)->Arg(1024);

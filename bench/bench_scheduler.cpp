@@ -1,5 +1,5 @@
-// The scheduler's per-frame cost and its posted-task throughput, each next to a bare loop doing the same
-// number of calls.
+// The scheduler's per-frame cost and its posted-task throughput, each next to plain code doing the same
+// work.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -50,15 +50,28 @@ void BM_SchedulerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SchedulerFrame);
 
-// A bare loop over as many callbacks as the frame above has queued items.
+// The least work that gives the frame's result: check 5,000 real-time due times, take the frame time off
+// 5,000 scaled delays and check them (none falls due), and call the 1,000 interval loops.
 void BM_SchedulerFrame_Baseline(benchmark::State& state) {
     int calls = 0;
-    std::vector<std::function<void()>> callbacks;
-    for (int i = 0; i < kDelays + kLoops; ++i)
-        callbacks.emplace_back([&calls] { ++calls; });
+    std::vector<float> dueTimes(kDelays / 2, 1e9f);
+    std::vector<float> remaining(kDelays / 2, 1e9f);
+    std::vector<std::function<void()>> loops;
+    for (int i = 0; i < kLoops; ++i)
+        loops.emplace_back([&calls] { ++calls; });
+    const float now = static_cast<float>(kavo::platform::CurrentClock().RealtimeSinceStartup());
+    const float dt = 1.0f / 60;
     for (auto _ : state) {
-        for (auto& callback : callbacks)
-            callback();
+        int due = 0;
+        for (float time : dueTimes)
+            due += time <= now;
+        for (float& time : remaining) {
+            time -= dt;
+            due += time < 0;
+        }
+        for (auto& loop : loops)
+            loop();
+        benchmark::DoNotOptimize(due);
         benchmark::DoNotOptimize(calls);
     }
     state.SetItemsProcessed(state.iterations() * (kDelays + kLoops));

@@ -8,6 +8,8 @@
 // are let in one at a time in the order they came, each resuming from the frame loop (never inside the
 // previous holder's Dispose). A record per key exists only while somebody holds or awaits the key; records
 // are pooled through RefPool. Main thread only.
+//
+// Units: timeouts are milliseconds of real time, as their names say (-1: no limit).
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,10 @@
 //
 // The pools hand out owning handles (std::unique_ptr): a collection has one owner at a time, Put takes the
 // handle back by rvalue, so one collection cannot sit in a pool twice. A collection is cleared when it is
-// put back and keeps its capacity. Callable from any thread: the store of each pool is guarded by a lock;
-// clearing and copying run outside it, on the caller's collection.
+// put back and keeps its capacity. Callable from any thread: each thread keeps a few free collections of
+// each pool for itself, and the rest sit in the pool's store under a lock; clearing and copying run
+// outside it, on the caller's collection. A collection may be given back on another thread than the one
+// it was taken on.
 #pragma once
 
 #include <cstddef>
@@ -48,15 +50,52 @@ using PooledSb = std::unique_ptr<std::string>;
 
 namespace detail {
 
-// The free collections of one pool: a stack under a lock. No upper limit.
+// Per-thread caches in front of the pools' shared stores: a few free collections per store, so that a
+// thread that takes and gives back in a loop never touches the lock. Trivial, so that the access is a
+// thread-pointer read in the caller; the first give-back of a thread registers the cleanup that hands its
+// cached collections to their stores when it exits.
+struct PoolThreadCache {
+    static constexpr int kStores = 64;  // stores past this many go to their shared store every time
+    static constexpr int kPerStore = 8;
+
+    // The counts come first: behind 4 KiB of items they would share their address bits with a slot
+    // written just before, and the processor would stall the load as if it overlapped the store.
+    unsigned char counts[kStores];
+    bool cleanupRegistered;
+    bool exited;
+    void* items[kStores][kPerStore];
+};
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local PoolThreadCache t_poolCache;
+
+class CollectionStoreBase {
+  public:
+    // Takes back a collection a thread's cache held (at its exit).
+    virtual void Adopt(void* item) = 0;
+
+  protected:
+    CollectionStoreBase();
+    ~CollectionStoreBase() = default;
+    // The cache slot, or -1 when there are more stores than slots.
+    const int m_slot;
+};
+
+// Called on a thread's first give-back: false once its exit cleanup has run.
+bool RegisterPoolThreadCache();
+
+// The free collections of one pool: a stack under a lock, behind the per-thread caches. No upper limit.
 template <class C, size_t InitialCapacity>
-class CollectionStore {
+class CollectionStore final : public CollectionStoreBase {
   public:
     CollectionStore() { m_items.reserve(InitialCapacity); }
 
     static CollectionStore& Instance() { return SharedInstance<CollectionStore>(); }
 
     std::unique_ptr<C> Get() {
+        if (m_slot >= 0) {
+            PoolThreadCache& cache = t_poolCache;
+            if (unsigned char& count = cache.counts[m_slot]; count > 0)
+                return std::unique_ptr<C>(static_cast<C*>(cache.items[m_slot][--count]));
+        }
         {
             std::lock_guard lock(m_mutex);
             if (!m_items.empty()) {
@@ -68,12 +107,27 @@ class CollectionStore {
         return std::make_unique<C>();
     }
 
-    // Clears first, outside the lock, then pushes.
+    // Clears first, outside the lock, then keeps it in the thread's cache or pushes it.
     void Put(std::unique_ptr<C>&& item, const char* nullMessage) {
         if (!item) throw ArgumentError(nullMessage);
         item->clear();
+        if (m_slot >= 0) {
+            PoolThreadCache& cache = t_poolCache;
+            if ((cache.cleanupRegistered || RegisterPoolThreadCache()) && !cache.exited) {
+                if (unsigned char& count = cache.counts[m_slot]; count < PoolThreadCache::kPerStore) {
+                    cache.items[m_slot][count++] = item.release();
+                    return;
+                }
+            }
+        }
         std::lock_guard lock(m_mutex);
         m_items.push_back(std::move(item));
+    }
+
+    void Adopt(void* item) override {
+        std::unique_ptr<C> owned(static_cast<C*>(item));
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(owned));
     }
 
   private:

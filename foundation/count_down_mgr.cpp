@@ -207,15 +207,23 @@ bool CountDownMgr::Restart(const TimerCallback& cb) {
 
 // ---- the tick ----
 
-void CountDownMgr::Call(CountDownData& data) {
-    // A countdown without a callback still finishes, restarts and leaves; only the call is skipped.
+namespace {
+
+// A countdown without a callback still finishes, restarts and leaves; only the call is skipped.
+inline void CallBack(CountDownMgr::CountDownData& data) {
     if (!data.TimerCallback) return;
-    ++m_busy;
     try {
         data.TimerCallback(data.TotalTime - data.ElapseTime, data.ElapseTime, data.TotalTime);
     } catch (...) {
         Logger::LogError(DescribeCurrentException());
     }
+}
+
+}  // namespace
+
+void CountDownMgr::Call(CountDownData& data) {
+    ++m_busy;
+    CallBack(data);
     EndBusy();
 }
 
@@ -269,13 +277,13 @@ void CountDownMgr::ManagerUpdate() {
     }
 
     // 3. Callbacks add and remove through the side lists only, so the running list keeps its shape while
-    // it is walked.
+    // it is walked; the tick's busy count covers every call in it.
     for (size_t i = 0; i < m_RunningOrder.size(); ++i) {
         CountDownData& data = *m_RunningOrder[i];
         data.ElapseTime = now - data.StartTime;
         if (data.TotalTime != 0 && data.ElapseTime >= data.TotalTime) {
             data.ElapseTime = data.TotalTime;
-            Call(data);
+            CallBack(data);
             if (data.Forver) {
                 RestartRecord(data, now);
             } else {
@@ -283,7 +291,7 @@ void CountDownMgr::ManagerUpdate() {
             }
         } else if (now - data.LastCallBackTime >= data.Interval) {
             data.LastCallBackTime += data.Interval;
-            Call(data);
+            CallBack(data);
         }
     }
     EndBusy();

@@ -22,6 +22,9 @@
 // const or non-int integer in the id's place would silently become the total of Add(total, interval,
 // ...): that call does not compile. A whole-number literal total is still fine (Add(10, 0.5, cb, false)).
 // The id-clearing remove takes a pointer, Remove(&id), since Remove(int) already takes the id by value.
+//
+// Units: totals, intervals and the callback's values are seconds (double); the tick period,
+// m_UpdataAsyncDelay, is milliseconds of scaled game time (it is awaited as a Delay in whole milliseconds).
 #pragma once
 
 #include <concepts>

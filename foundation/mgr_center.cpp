@@ -41,16 +41,7 @@ class Stopwatch {
 };
 
 void LogUpdateFailure(const IManager& manager) {
-    std::string message;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "unknown exception";
-    }
-    // The engine's trace is not available here: the message is all there is.
-    Logger::LogError("管理器=" + ManagerName(manager) + ", err=" + message);
+    Logger::LogError("管理器=" + ManagerName(manager) + ", err=" + DescribeCurrentException());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/logger.h"
-#include "foundation/object_pool.h"
 #include "platform/core/errors.h"
 #include "platform/runtime/world.h"
 
@@ -16,8 +15,29 @@ namespace kavo {
 namespace {
 
 using Action = SchedulerMgr::Action;
-using DelayTime = SchedulerMgr::DelayTime;
 using IntervalTime = SchedulerMgr::IntervalTime;
+
+// Delays by value: times[i] is the due time (real-time delays) or the remaining time (scaled delays) of
+// tasks[i], in seconds. Apart, so that a frame's check walks packed floats.
+struct DelayList {
+    std::vector<float> times;
+    std::vector<Action> tasks;
+
+    void Add(float time, Action task) {
+        times.push_back(time);
+        try {
+            tasks.push_back(std::move(task));
+        } catch (...) {
+            times.pop_back();
+            throw;
+        }
+    }
+    size_t size() const { return times.size(); }
+    void clear() {
+        times.clear();
+        tasks.clear();
+    }
+};
 
 // The scheduler's queues: static, so that work can be queued through the static interface whether or not
 // the instance exists. Never destroyed (tasks may be queued while other statics are being destroyed).
@@ -30,16 +50,19 @@ struct Queues {
     int listenerWalks = 0;
 
     std::vector<Action> executing;
+    // Interval tasks due this pump, by index: they run in place after `executing`, uncopied. While they
+    // may run, intervalTasks only grows; stopped ones are marked and erased when the run ends.
+    std::vector<uint32_t> dueIntervals;
     bool runningExecuting = false;
-    bool executingCleared = false;  // ClearAll ran while `executing` was being run
+    bool executingCleared = false;  // ClearAll ran while the collected tasks were being run
+    bool intervalsStopped = false;  // some interval task was marked stopped during the run
 
     std::mutex postLock;
     std::vector<Action> postTasks;  // guarded by postLock
 
     std::vector<Action> nextFrameTasks;
-    std::vector<std::unique_ptr<DelayTime>> delayTasks;
-    std::vector<std::unique_ptr<DelayTime>> delayTasksWithScale;
-    ObjectPool<DelayTime> DelayTimePool;
+    DelayList delayTasks;
+    DelayList delayTasksWithScale;
     std::vector<IntervalTime> intervalTasks;
     float now = 0;
 };
@@ -58,40 +81,31 @@ void CompactListeners(Queues& q) {
     q.unlistedCount = 0;
 }
 
-void ReleaseDelays(Queues& q, std::vector<std::unique_ptr<DelayTime>>& list) {
-    for (auto& record : list) {
-        if (!record) continue;
-        record->Task = nullptr;
-        q.DelayTimePool.Release(std::move(record));
-    }
-    list.clear();
-}
-
-std::unique_ptr<DelayTime> MakeDelay(Queues& q, Action task, float time) {
-    auto record = q.DelayTimePool.Get();
-    record->Time = time;
-    record->Task = std::move(task);
-    return record;
-}
-
 int LoopId(const Action& task) {
     const uint64_t hash = task.Hash();
     return static_cast<int32_t>(static_cast<uint32_t>(hash ^ (hash >> 32)));
 }
 
-// Moves the due records' tasks to `executing`, newest entry first, and keeps the rest in order.
+// Moves the tasks of the due entries to `executing`, newest entry first, and keeps the rest in order.
+// `isDue` must give the same answer for an entry every time it is asked within one call.
 template <class IsDue>
-void CollectDue(Queues& q, std::vector<std::unique_ptr<DelayTime>>& list, IsDue isDue) {
-    bool any = false;
-    for (size_t i = list.size(); i-- > 0;) {
-        DelayTime& record = *list[i];
-        if (!isDue(record)) continue;
-        q.executing.push_back(std::move(record.Task));
-        record.Task = nullptr;
-        q.DelayTimePool.Release(std::move(list[i]));
-        any = true;
+void CollectDue(Queues& q, DelayList& list, bool anyDue, IsDue isDue) {
+    if (!anyDue) return;
+    const size_t count = list.size();
+    for (size_t i = count; i-- > 0;) {
+        if (isDue(list.times[i])) q.executing.push_back(std::move(list.tasks[i]));
     }
-    if (any) std::erase(list, nullptr);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (isDue(list.times[i])) continue;
+        if (kept != i) {
+            list.times[kept] = list.times[i];
+            list.tasks[kept] = std::move(list.tasks[i]);
+        }
+        ++kept;
+    }
+    list.times.resize(kept);
+    list.tasks.erase(list.tasks.begin() + static_cast<std::ptrdiff_t>(kept), list.tasks.end());
 }
 
 }  // namespace
@@ -139,14 +153,12 @@ void SchedulerMgr::Delay(Action task) {
 }
 
 void SchedulerMgr::Delay(Action task, float seconds) {
-    Queues& q = Q();
     const float now = static_cast<float>(platform::CurrentClock().RealtimeSinceStartup());
-    q.delayTasks.push_back(MakeDelay(q, std::move(task), now + seconds));
+    Q().delayTasks.Add(now + seconds, std::move(task));
 }
 
 void SchedulerMgr::DelayWithScale(Action task, float seconds) {
-    Queues& q = Q();
-    q.delayTasksWithScale.push_back(MakeDelay(q, std::move(task), seconds));
+    Q().delayTasksWithScale.Add(seconds, std::move(task));
 }
 
 int SchedulerMgr::Loop(Action task, float interval) {
@@ -156,9 +168,17 @@ int SchedulerMgr::Loop(Action task, float interval) {
 }
 
 void SchedulerMgr::StopLoop(int id) {
-    auto& list = Q().intervalTasks;
-    auto it = std::find_if(list.begin(), list.end(), [id](const IntervalTime& t) { return t.Id == id; });
-    if (it != list.end()) list.erase(it);
+    Queues& q = Q();
+    auto& list = q.intervalTasks;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [id](const IntervalTime& t) { return t.Id == id && !t.Stopped; });
+    if (it == list.end()) return;
+    if (q.runningExecuting) {
+        it->Stopped = true;  // it may be due in the run: erased when the run ends
+        q.intervalsStopped = true;
+    } else {
+        list.erase(it);
+    }
 }
 
 platform::RoutineHandle SchedulerMgr::RunRoutine(platform::Routine routine) {
@@ -179,6 +199,7 @@ void SchedulerMgr::Update() {
     // added by hand would otherwise run every task twice a frame).
     if (Disposed() || detail::SlotOf<SchedulerMgr>().inst.get() != this) return;
     Queues& q = Q();
+    if (q.runningExecuting) return;
     platform::Clock& clock = platform::CurrentClock();
 
     // 1.
@@ -216,29 +237,43 @@ void SchedulerMgr::Update() {
                        std::make_move_iterator(q.nextFrameTasks.end()));
     q.nextFrameTasks.clear();
 
-    // 5.
+    // 5. A first pass over the packed times finds whether anything is due at all.
     const float now = q.now;
-    CollectDue(q, q.delayTasks, [now](const DelayTime& d) { return d.Time <= now; });
+    {
+        // Counted rather than or-ed: the compiler vectorises an integer sum, not a bool reduction.
+        int due = 0;
+        for (float time : q.delayTasks.times)
+            due += time <= now;
+        CollectDue(q, q.delayTasks, due > 0, [now](float time) { return time <= now; });
+    }
 
     // 6.
-    const float scaledDt = clock.DeltaTime();
-    CollectDue(q, q.delayTasksWithScale, [scaledDt](DelayTime& d) {
-        d.Time -= scaledDt;
-        return d.Time < 0;
-    });
+    {
+        const float scaledDt = clock.DeltaTime();
+        int due = 0;
+        for (float& time : q.delayTasksWithScale.times) {
+            time -= scaledDt;
+            due += time < 0;
+        }
+        CollectDue(q, q.delayTasksWithScale, due > 0, [](float time) { return time < 0; });
+    }
 
     // 7.
     const float unscaledDt = clock.UnscaledDeltaTime();
-    for (IntervalTime& task : q.intervalTasks) {
+    const auto intervalCount = static_cast<uint32_t>(q.intervalTasks.size());
+    if (q.dueIntervals.capacity() < intervalCount) q.dueIntervals.reserve(intervalCount);
+    IntervalTime* const intervals = q.intervalTasks.data();  // nothing below adds or removes loops
+    for (uint32_t i = 0; i < intervalCount; ++i) {
+        IntervalTime& task = intervals[i];
         task.LeftTime -= unscaledDt;
         if (task.LeftTime <= 0) {
-            q.executing.push_back(task.Task);
+            q.dueIntervals.push_back(i);
             task.LeftTime = task.Interval;
         }
     }
 
-    // 8. No task is added to `executing` while it runs; ClearAll (a task disposing the scheduler) ends the
-    // run instead of clearing the vector under the running task.
+    // 8. No task is added to `executing` or `dueIntervals` while they run; ClearAll (a task disposing the
+    // scheduler) ends the run instead of clearing them under the running task.
     q.runningExecuting = true;
     q.executingCleared = false;
     for (size_t i = 0; i < q.executing.size() && !q.executingCleared; ++i) {
@@ -248,9 +283,22 @@ void SchedulerMgr::Update() {
             LogTaskException();
         }
     }
+    // A task may add loops (the vector may move under a running delegate, which its call tolerates).
+    for (size_t i = 0; i < q.dueIntervals.size() && !q.executingCleared; ++i) {
+        try {
+            q.intervalTasks[q.dueIntervals[i]].Task();
+        } catch (...) {
+            LogTaskException();
+        }
+    }
     q.runningExecuting = false;
     q.executingCleared = false;
     q.executing.clear();
+    q.dueIntervals.clear();
+    if (q.intervalsStopped) {
+        q.intervalsStopped = false;
+        std::erase_if(q.intervalTasks, [](const IntervalTime& t) { return t.Stopped; });
+    }
 }
 
 void SchedulerMgr::OnDispose() {
@@ -275,17 +323,21 @@ void SchedulerMgr::ClearAll() {
 
     if (q.runningExecuting) {
         q.executingCleared = true;
+        for (IntervalTime& task : q.intervalTasks)
+            task.Stopped = true;
+        q.intervalsStopped = true;
     } else {
         q.executing.clear();
+        q.dueIntervals.clear();
+        q.intervalTasks.clear();
     }
     {
         std::lock_guard lock(q.postLock);
         q.postTasks.clear();
     }
     q.nextFrameTasks.clear();
-    q.intervalTasks.clear();
-    ReleaseDelays(q, q.delayTasks);
-    ReleaseDelays(q, q.delayTasksWithScale);
+    q.delayTasks.clear();
+    q.delayTasksWithScale.clear();
 }
 
 void SchedulerMgr::ResetForTests() {
@@ -294,7 +346,9 @@ void SchedulerMgr::ResetForTests() {
     q.runningExecuting = false;
     ClearAll();
     q.executing.clear();
-    q.DelayTimePool = ObjectPool<DelayTime>();
+    q.dueIntervals.clear();
+    q.intervalTasks.clear();
+    q.intervalsStopped = false;
     q.now = 0;
 }
 

@@ -7,6 +7,9 @@
 //   SchedulerMgr::DelayWithScale(task, 0.5f);                  // 0.5 s of game time (stops at time scale 0)
 //   int id = SchedulerMgr::Loop(task, 1.0f);  SchedulerMgr::StopLoop(id);
 //
+// Units: durations are float seconds; the clock is in the name: Delay counts real time, DelayWithScale
+// scaled game time, Loop unscaled time.
+//
 // The interface and the queues are static, but the pump is the per-frame update of the SchedulerMgr
 // component singleton: nothing queued runs until something has taken SchedulerMgr::Inst(). Making the
 // instance clears the queues (work queued before it existed is dropped, with a warning), and so does
@@ -21,6 +24,10 @@
 //      from its newest entry to its oldest (so delays due in the same frame run newest first);
 //   7. interval tasks whose time ran out (at most once per frame; the remainder is dropped);
 //   then the tasks collected by 3-7 run in that order; one that throws is logged and the rest still run.
+// A pump asked for by one of those tasks does nothing (the one running is not finished).
+//
+// Delay records are held by value, their due times apart from their tasks, so that a frame's walk reads
+// contiguous floats; the lists keep their capacity, so steady use allocates nothing.
 //
 // Only PostTask may be called from other threads; everything else, task execution included, belongs to
 // the main thread.
@@ -54,17 +61,14 @@ class SchedulerMgr final : public ComponentSingleton<SchedulerMgr> {
   public:
     using Action = Delegate<void()>;
 
-    // A pooled delay record: a due time (real-time delays) or a remaining time (scaled delays), in seconds.
-    class DelayTime {
-      public:
-        float Time = 0;
-        Action Task;
-    };
+    // An interval task, stored in place. A loop stopped while due tasks run stays, marked, until the run
+    // ends (a due one still runs in it, as it was due).
     struct IntervalTime {
         int Id = 0;
         float LeftTime = 0;  // seconds
         float Interval = 0;  // seconds
         Action Task;
+        bool Stopped = false;
     };
 
     // Clears every queue (see ClearAll), warning when that drops work queued before the instance existed.
@@ -98,14 +102,14 @@ class SchedulerMgr final : public ComponentSingleton<SchedulerMgr> {
     // The pump (the engine calls it every frame).
     void Update() override;
 
-    // Tests: empty queues, an empty pool, no walk in progress.
+    // Tests: empty queues, no walk in progress.
     static void ResetForTests();
 
   protected:
     void OnDispose() override;
 
   private:
-    // Empties every queue and returns every delay record to the pool.
+    // Empties every queue.
     static void ClearAll();
     static void Unlist(FrameListenerNode& node);
 };

@@ -128,8 +128,7 @@ void StrConv::ThrowMissingParser() {
 }
 
 void StrConv::LogConversionError(const std::exception& e) {
-    // The engine would append the stack trace; C++ has none to give here.
-    LogError(std::string("Error:") + e.what());
+    LogError("Error:" + DescribeException(e));
 }
 
 }  // namespace kavo

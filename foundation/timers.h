@@ -1,4 +1,4 @@
-// Small timers on the scheduler's frame listeners, counting scaled game time.
+// Small timers on the scheduler's frame listeners, counting scaled game time in float seconds.
 //
 //   auto timer = RepeatedTimer::Repeat(1.0f, [] { ... });   // every second, until timer->Dispose()
 //   DelayTimer::Delay(0.5f, [] { ... });                    // once, then it disposes itself

@@ -28,7 +28,7 @@ void Agreement::Start() {
     try {
         ao->CallVoidMethod(kSetNameMethod, kSceneObjectName);
     } catch (const platform::AndroidHostError& e) {
-        platform::Log::Error(std::string("Agreement: ") + e.what(), this);
+        platform::Log::Error("Agreement: " + DescribeException(e), this);
     }
 }
 

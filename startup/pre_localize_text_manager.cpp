@@ -4,6 +4,7 @@
 
 #include "platform/assets/asset.h"
 #include "platform/assets/builtin_resources.h"
+#include "platform/core/errors.h"
 #include "platform/scene/scene_object.h"
 #include "startup/debug_custom.h"
 #include "startup/scene_component_instance.h"
@@ -28,7 +29,7 @@ bool ParseConf(std::string_view text, PreLocalizeTextManager::LocalizeJsonConf& 
         if (auto it = json.find("Translation"); it != json.end()) it->get_to(conf.Translation);
         return true;
     } catch (const nlohmann::json::exception& e) {
-        error = e.what();
+        error = DescribeException(e);
         return false;
     }
 }

@@ -21,8 +21,12 @@ struct State {
     std::shared_ptr<IRemoteFetcher> fetcher;
     DownloadLimits downloadLimits;
     std::shared_ptr<ISceneLoader> sceneLoader = std::make_shared<RecordingSceneLoader>();
-    // Alive while an update is queued on a world's loop; a world reset drops it.
-    std::weak_ptr<int> updateToken;
+    // The per-frame update: one work item that re-posts itself, so that a frame allocates nothing.
+    struct UpdateWork final : LoopWork {
+        bool queued = false;  // on a world's loop; a world reset drops it
+        void Run() override;
+        void Drop() noexcept override { queued = false; }
+    } update;
 };
 
 State& S() {
@@ -30,23 +34,22 @@ State& S() {
     return *state;
 }
 
-void PostUpdate(std::shared_ptr<int> token) {
-    CurrentLoop().Post(Phase::Update, [token] {
-        State& s = S();
-        if (!s.initialized || s.updateToken.lock() != token) return;
-        AssetSystem::Update();
-        PostUpdate(token);
-    });
+void State::UpdateWork::Run() {
+    if (!S().initialized) {
+        queued = false;
+        return;
+    }
+    AssetSystem::Update();
+    CurrentLoop().Post(Phase::Update, *this);
 }
 }  // namespace
 
 void AssetSystem::Initialize() {
     State& s = S();
     s.initialized = true;
-    if (s.updateToken.expired()) {
-        auto token = std::make_shared<int>(0);
-        s.updateToken = token;
-        PostUpdate(std::move(token));
+    if (!s.update.queued) {
+        s.update.queued = true;
+        CurrentLoop().Post(Phase::Update, s.update);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/assets/names.h"
 #include "platform/assets/streams.h"
+#include "platform/core/errors.h"
 #include "platform/core/safe_names.h"
 #include "platform/engine/log.h"
 
@@ -39,7 +40,7 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
         } catch (const std::exception& e) {
             // A shipped file that does not read is a packaging fault: loud, but not fatal to the caller.
             Log::Error("The built-in resource " + QuoteForMessage(name + ext) +
-                       " could not be read: " + e.what());
+                       " could not be read: " + DescribeException(e));
             return nullptr;
         }
     }

@@ -80,6 +80,7 @@ class OperationSystem {
     static void Update();
     // True inside Update once the time slice is used up; false outside Update.
     static bool IsBusy();
+    // The per-frame budget of Update in milliseconds of real time, as the name says.
     static void SetTimeSliceMs(int milliseconds);
     static int TimeSliceMs();
     // Fails every running operation with `why` and empties the list.

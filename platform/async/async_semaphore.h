@@ -8,6 +8,9 @@
 //   cancelled ends with OperationCanceledError; both leave the queue.
 // - World teardown drops the waiters without resuming them; a slot already handed to a dropped waiter
 //   returns to the semaphore.
+//
+// Units: a timeout is milliseconds of real time (a std::chrono duration, or an int named so), the unit its
+// callers count in; -1 waits without limit.
 #pragma once
 
 #include <chrono>

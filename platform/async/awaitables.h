@@ -11,6 +11,11 @@
 // with OperationCanceledError; a token already cancelled ends it at once. World teardown drops the waiting
 // coroutines without resuming them (see task.h). `AsTask()` turns an awaitable into a Task<void> to store
 // or combine.
+//
+// Units: the platform's durations are seconds (double) on a clock the name or the arguments choose
+// (platform/engine/clock.h). Delay keeps the unit its callers count in: an integer is whole milliseconds, a
+// std::chrono duration carries its own unit, and a bare float or double does not compile. Its clock is the
+// DelayType (scaled, unscaled, real). The routine waits (platform/scene/routine.h) take float seconds.
 #pragma once
 
 #include <chrono>

@@ -4,92 +4,46 @@
 
 #include "platform/engine/log.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVO_RECYCLE_FRAMES 1  // let the sanitizer see every frame's life
-#else
-#define KAVO_RECYCLE_FRAMES 1
-#endif
-
 namespace kavo::detail {
 
-namespace {
-
-#if KAVO_RECYCLE_FRAMES
-// Frames come in a few sizes that repeat, so a small per-thread free list per 64-byte class saves the
-// allocator round trip of short-lived tasks.
-constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are recycled
-constexpr int kMaxCachedPerClass = 64;
-
-struct FreeNode {
-    FreeNode* next;
-};
-
-// Trivially destructible, so that the fast path is a plain thread-pointer access (no guard, no
-// __tls_get_addr); the thread's exit frees the cached blocks through a separate cleanup object.
-struct FreeLists {
-    FreeNode* heads[kClasses];
-    int counts[kClasses];
-    bool cleanupRegistered;
-    bool exited;
-};
-
 // Initial-exec: the library is linked at start-up.
-[[gnu::tls_model("initial-exec")]] thread_local FreeLists t_frames;
+[[gnu::tls_model("initial-exec")]] constinit thread_local FrameFreeLists t_frames{};
+
+namespace {
 
 struct FreeListsCleanup {
     ~FreeListsCleanup() {
         auto& lists = t_frames;
-        for (std::size_t i = 0; i < kClasses; ++i) {
-            while (FreeNode* node = lists.heads[i]) {
+        for (std::size_t i = 0; i < FrameFreeLists::kClasses; ++i) {
+            while (FrameFreeLists::Node* node = lists.heads[i]) {
                 lists.heads[i] = node->next;
                 ::operator delete(node);
             }
+            lists.counts[i] = 0;
         }
         lists.exited = true;  // frames freed later in the thread's exit go straight back
     }
 };
 
-[[gnu::noinline]] void RegisterCleanup() {
-    static thread_local FreeListsCleanup cleanup;
-    (void)cleanup;
-    t_frames.cleanupRegistered = true;
-}
-#endif
-
 }  // namespace
 
-void* AllocateFrame(std::size_t size) {
-#if KAVO_RECYCLE_FRAMES
-    const std::size_t cls = (size - 1) / kGranule;
-    if (cls < kClasses) {
-        auto& lists = t_frames;
-        if (FreeNode* node = lists.heads[cls]) {
-            lists.heads[cls] = node->next;
-            --lists.counts[cls];
-            return node;
-        }
-        return ::operator new((cls + 1) * kGranule);
-    }
-#endif
+void* AllocateFrameSlow(std::size_t size) {
+    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+    // Rounded up to the class, so that the block can serve any frame of its class later.
+    if (cls < FrameFreeLists::kClasses) return ::operator new((cls + 1) * FrameFreeLists::kGranule);
     return ::operator new(size);
 }
 
-void FreeFrame(void* frame, std::size_t size) noexcept {
-#if KAVO_RECYCLE_FRAMES
-    const std::size_t cls = (size - 1) / kGranule;
-    if (cls < kClasses) {
-        auto& lists = t_frames;
-        if (!lists.cleanupRegistered) RegisterCleanup();
-        if (!lists.exited && lists.counts[cls] < kMaxCachedPerClass) {
-            lists.heads[cls] = new (frame) FreeNode{lists.heads[cls]};
-            ++lists.counts[cls];
-            return;
-        }
+void FreeFrameSlow(void* frame, std::size_t size) noexcept {
+    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+    auto& lists = t_frames;
+    if (cls < FrameFreeLists::kClasses && !lists.cleanupRegistered && !lists.exited) {
+        static thread_local FreeListsCleanup cleanup;
+        (void)cleanup;
+        lists.cleanupRegistered = true;
+        FreeFrame(frame, size);
+        return;
     }
-#else
-    (void)size;
-#endif
     ::operator delete(frame);
 }
 

@@ -25,6 +25,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -54,9 +55,53 @@ struct Continuation {
 template <class P>
 constexpr AbandonFn AbandonFnFor() noexcept;
 
-// Recycled frame memory for task coroutines (plain operator new in sanitizer builds).
-void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
+// Recycled frame memory for task coroutines. Frames come in a few sizes that repeat, so a small per-thread
+// free list per 64-byte class saves the allocator round trip of short-lived tasks. Trivial and inline, so
+// that the fast path is a thread-pointer access in the caller; the first free of a thread registers the
+// cleanup that gives its cached blocks back when it exits.
+struct FrameFreeLists {
+    struct Node {
+        Node* next;
+    };
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are recycled
+    static constexpr int kMaxCachedPerClass = 64;
+
+    Node* heads[kClasses];
+    int counts[kClasses];
+    bool cleanupRegistered;
+    bool exited;
+};
+[[gnu::tls_model("initial-exec")]] extern constinit thread_local FrameFreeLists t_frames;
+
+void* AllocateFrameSlow(std::size_t size);
+void FreeFrameSlow(void* frame, std::size_t size) noexcept;
+
+inline void* AllocateFrame(std::size_t size) {
+    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+    if (cls < FrameFreeLists::kClasses) {
+        auto& lists = t_frames;
+        if (FrameFreeLists::Node* node = lists.heads[cls]) {
+            lists.heads[cls] = node->next;
+            --lists.counts[cls];
+            return node;
+        }
+    }
+    return AllocateFrameSlow(size);
+}
+
+inline void FreeFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+    if (cls < FrameFreeLists::kClasses) {
+        auto& lists = t_frames;
+        if (lists.cleanupRegistered && !lists.exited && lists.counts[cls] < FrameFreeLists::kMaxCachedPerClass) {
+            lists.heads[cls] = ::new (frame) FrameFreeLists::Node{lists.heads[cls]};
+            ++lists.counts[cls];
+            return;
+        }
+    }
+    FreeFrameSlow(frame, size);
+}
 
 // Logs the error of a forgotten task.
 void ReportUnobserved(const std::exception_ptr& error) noexcept;
@@ -106,6 +151,8 @@ class TaskStateBase {
         Continuation first;
         std::vector<Continuation> more;
     };
+    bool HasMoreAwaiters() const noexcept { return !m_more.empty(); }
+    std::coroutine_handle<> TakeFirstContinuation() noexcept { return std::exchange(m_first, Continuation{}).handle; }
     Taken TakeContinuations() noexcept {
         return Taken{std::exchange(m_first, Continuation{}), std::move(m_more)};
     }
@@ -222,6 +269,12 @@ class PromiseCommon : public TaskState<T> {
 
     std::coroutine_handle<> OnFinalSuspend() noexcept {
         this->ReportIfForgotten();
+        if (!this->HasMoreAwaiters()) {
+            // One awaiter or none (the common case): symmetric transfer, no list to move.
+            const std::coroutine_handle<> next = this->TakeFirstContinuation();
+            this->Release();  // may destroy this frame: nothing below touches it
+            return next ? next : std::noop_coroutine();
+        }
         auto taken = this->TakeContinuations();
         this->Release();  // may destroy this frame: nothing below touches it
         if (taken.more.empty()) return taken.first.handle ? taken.first.handle : std::noop_coroutine();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/main_thread.h"
 
 namespace kavo {
 
@@ -60,6 +61,11 @@ struct WeakSlotBase {
     virtual bool Expired() const = 0;
 };
 
+// How an argument travels through a delegate's invoker: scalars by value (in registers), the rest by
+// reference, so that the call copies nothing either way.
+template <class T>
+using InvokerArg = std::conditional_t<std::is_scalar_v<T>, T, T&&>;
+
 template <class P>
 void CopyCode(DelegateKey& key, const P& pointer) {
     static_assert(sizeof(P) <= sizeof(key.code), "unexpected pointer size");
@@ -93,7 +99,7 @@ class Delegate<R(Args...)> {
         m_key.kind = DelegateKey::Kind::Function;
         detail::CopyCode(m_key, function);
         Store(function);
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             return self.template Stored<R (*)(Args...)>()(std::forward<Args>(args)...);
         };
     }
@@ -116,7 +122,7 @@ class Delegate<R(Args...)> {
         m_key.kind = DelegateKey::Kind::Functor;
         m_key.code[0] = detail::NextDelegateId();
         m_heap = std::make_shared<Fn>(std::forward<F>(functor));
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             Fn* fn = static_cast<Fn*>(self.m_heap.get());
             return std::invoke(*fn, std::forward<Args>(args)...);
         };
@@ -143,7 +149,7 @@ class Delegate<R(Args...)> {
         std::shared_ptr<detail::WeakSlotBase> slot = std::make_shared<Slot>(obj, method);
         d.m_heap = std::move(slot);
         d.m_weak = true;
-        d.m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        d.m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             auto slot = static_cast<const Slot*>(static_cast<const detail::WeakSlotBase*>(self.m_heap.get()));
             auto method = slot->method;
             if (std::shared_ptr<T> target = slot->obj.lock())
@@ -175,7 +181,7 @@ class Delegate<R(Args...)> {
   private:
     // Reads everything it needs from `self` before calling, so that the call is safe even if the storage
     // holding `self` moves while the target runs (MulticastDelegate relies on that).
-    using Invoker = R (*)(const Delegate& self, Args&&... args);
+    using Invoker = R (*)(const Delegate& self, detail::InvokerArg<Args>... args);
 
     template <class P>
     void Store(const P& value) {
@@ -200,7 +206,7 @@ class Delegate<R(Args...)> {
         m_key.target = detail::IdentityAddress(obj);
         detail::CopyCode(m_key, method);
         Store(Slot{obj, method});
-        m_invoke = [](const Delegate& self, Args&&... args) -> R {
+        m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
             const Slot slot = self.template Stored<Slot>();
             return (slot.obj->*slot.method)(std::forward<Args>(args)...);
         };
@@ -223,8 +229,10 @@ bool Delegate<R(Args...)>::IsAlive() const {
 //
 // Invoke walks a snapshot: callbacks added during the walk are not called in it; a callback removed during
 // the walk is skipped if not yet called; the walk goes on after a removal. Nested invokes (a callback
-// invoking the same list) are fine. No allocation per invoke. Not thread-safe; the list must outlive its
-// walks (a callback must not destroy or assign the list it is called from).
+// invoking the same list) are fine. No allocation per invoke. The list must outlive its walks (a callback
+// must not destroy or assign the list it is called from).
+//
+// Thread affinity: main thread only, not thread-safe; debug builds assert it on every invoke.
 //
 // Exceptions: Invoke lets a callback's exception propagate (the rest of the walk is skipped), for callers
 // that handle it; InvokeSafe logs each exception as an error and goes on with the next callback, as the
@@ -313,6 +321,7 @@ class MulticastDelegate<void(Args...)> {
 
     template <bool kSafe>
     void Walk(Args&... args) {
+        KAVO_ASSERT_MAIN_THREAD("MulticastDelegate::Invoke");
         WalkScope scope(*this);
         const size_t count = m_entries.size();  // the snapshot: later additions are beyond it
         for (size_t i = 0; i < count; ++i) {

@@ -57,7 +57,14 @@ class OperationCanceledError : public Error {
 // The readable C++ name of a mangled type name (the name itself when it cannot be demangled).
 std::string Demangle(const char* mangled);
 
-// "TypeName: message" for an exception caught at an engine boundary; no stack trace.
+// Logged exceptions: the one text for a caught exception in a log line, everywhere.
+//
+// "TypeName: message" ("kavo::OverflowError: Value was either too large or too small for an Int32."). An
+// engine logs an exception as its message and stack trace; C++ has no portable stack trace, so this text
+// stands in for both: the type tells what went wrong where the trace would have told where. Log texts that
+// put the exception after a prefix of their own ("Error:", "管理器=Audio, err=") append this text.
+// DescribeCurrentException describes the exception being handled ("unknown exception" for one that is not a
+// std::exception); call it inside a catch block only.
 std::string DescribeException(const std::exception& e);
 std::string DescribeCurrentException();
 

@@ -13,6 +13,8 @@
 // Copies are cheap: primitives and short texts live inline; lists, boxed values and references are shared
 // (a boxed list is immutable, so sharing never shows). An engine object that has been destroyed reads as
 // null everywhere (the engine's "missing or destroyed" test); GetRefEvenIfDestroyed still reaches it.
+//
+// Thread affinity: main thread only, like the engine objects and reference objects a value may hold.
 #pragma once
 
 #include <concepts>

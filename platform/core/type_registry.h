@@ -15,6 +15,9 @@
 // type, so a module loaded later with dlopen adds its own types to the same registry. The registry lives in
 // one .cpp of the shared library; TypeInfo objects are never freed and their addresses are stable, so
 // `&TypeOf<A>() == &TypeOf<B>()` is type identity. Modules are never unloaded (their factories would dangle).
+//
+// Thread affinity: registration and lookups take the registry's lock and may run on any thread; a TypeInfo
+// is complete once its module's static initialisation has run, and is read without a lock after that.
 #pragma once
 
 #include <cstdint>

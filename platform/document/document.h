@@ -19,6 +19,8 @@
 // object and component exists, and only then attaches it: Awake / OnEnable run top-down for what is active,
 // Start at the next frame, as for any new tree. A refused document (DocumentError, naming the document and
 // the place) leaves nothing behind.
+//
+// Thread affinity: main thread only; loading creates engine objects in the current world's scene graph.
 #pragma once
 
 #include <memory>

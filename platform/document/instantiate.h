@@ -5,6 +5,7 @@
 // are remapped to the copy; references outside it stay. The root is named with the engine's "(Clone)"
 // suffix. The copy is built detached and attached whole, so its hooks run as for any new tree: Awake /
 // OnEnable top-down for what is active (an inactive root stays inactive), Start at the next frame.
+// Main thread only, like the scene graph it builds in.
 #pragma once
 
 #include <memory>

@@ -162,7 +162,8 @@ void SettingsStore::Load() {
         std::filesystem::rename(m_file, aside, ec);
         Log::Error(
             Format("Settings file {0} is corrupt ({1}); moved it to {2} and started with empty settings.",
-                   m_file.string(), e.what(), ec ? std::string("nowhere: ") + ec.message() : aside.string()));
+                   m_file.string(), DescribeException(e),
+                   ec ? std::string("nowhere: ") + ec.message() : aside.string()));
         return;
     }
     m_values = std::move(values);
@@ -206,7 +207,7 @@ bool SettingsStore::Save() {
         }
         SyncFolder(m_file.parent_path());
     } catch (const std::exception& e) {
-        Log::Error(Format("Saving settings to {0} failed: {1}", m_file.string(), e.what()));
+        Log::Error(Format("Saving settings to {0} failed: {1}", m_file.string(), DescribeException(e)));
         return false;
     }
     m_dirty = false;

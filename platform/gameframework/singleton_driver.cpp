@@ -30,6 +30,9 @@ struct State {
     std::weak_ptr<DriverBehaviour> component;
     bool destroying = false;
     std::uint64_t nextSeq = 1;
+    // The update walk's snapshot, kept for its capacity; a nested walk makes its own.
+    std::vector<std::pair<std::type_index, std::shared_ptr<IDrivenSingleton>>> snapshot;
+    bool walking = false;
 };
 
 State& S() {
@@ -121,14 +124,20 @@ bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {
 void SingletonDriver::Update() {
     // A snapshot: singletons created during the walk update from the next frame on; removed ones are
     // skipped once removed.
-    std::vector<std::pair<std::type_index, std::shared_ptr<IDrivenSingleton>>> snapshot;
-    snapshot.reserve(S().entries.size());
-    for (const Entry& e : S().entries)
+    State& s = S();
+    decltype(s.snapshot) nested;
+    auto& snapshot = s.walking ? nested : s.snapshot;
+    const bool outer = !s.walking;
+    s.walking = true;
+    snapshot.reserve(s.entries.size());
+    for (const Entry& e : s.entries)
         snapshot.emplace_back(e.type, e.instance);
     for (auto& [type, instance] : snapshot) {
         if (Find(type) != instance.get()) continue;
         Guarded([&] { instance->OnUpdate(); });
     }
+    snapshot.clear();
+    if (outer) s.walking = false;
 }
 
 IDrivenSingleton* SingletonDriver::Find(std::type_index type) {

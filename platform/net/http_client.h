@@ -1,5 +1,8 @@
 // HTTP GET client on libcurl's multi interface, driven from the main thread: Poll() / Update(budget) do
 // non-blocking work and deliver callbacks on the caller's stack; nothing here starts a thread.
+//
+// Units: time-outs and budgets are seconds of real time (double; low_speed_seconds whole seconds, as libcurl
+// takes it), except Wait's timeout_ms, which is libcurl's milliseconds and says so in its name.
 #pragma once
 
 #include <cstddef>

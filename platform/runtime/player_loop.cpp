@@ -20,10 +20,14 @@ void PlayerLoop::Post(Phase phase, LoopWork& work) {
 }
 
 void PlayerLoop::Run(Phase phase) {
+    const int index = static_cast<int>(phase);
     std::vector<Entry> batch;
     {
+        // The queue takes the spare's storage, so that work re-posting itself every frame (the usual
+        // case) lands in a vector that already has room.
         std::lock_guard lock(m_mutex);
-        batch.swap(m_queues[static_cast<int>(phase)]);
+        batch.swap(m_queues[index]);
+        m_queues[index].swap(m_spare[index]);
     }
     for (auto& entry : batch) {
         try {
@@ -39,7 +43,7 @@ void PlayerLoop::Run(Phase phase) {
     // Keep the capacity for the next frame.
     batch.clear();
     std::lock_guard lock(m_mutex);
-    if (m_queues[static_cast<int>(phase)].empty()) m_queues[static_cast<int>(phase)].swap(batch);
+    if (m_spare[index].capacity() < batch.capacity()) m_spare[index].swap(batch);
 }
 
 size_t PlayerLoop::Pending(Phase phase) const {

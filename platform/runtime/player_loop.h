@@ -51,6 +51,7 @@ class PlayerLoop {
     };
     mutable std::mutex m_mutex;
     std::vector<Entry> m_queues[kPhaseCount];
+    std::vector<Entry> m_spare[kPhaseCount];  // an empty vector with capacity, per phase
 };
 
 }  // namespace platform

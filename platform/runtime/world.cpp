@@ -1,5 +1,6 @@
 #include "platform/runtime/world.h"
 
+#include "platform/core/main_thread.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform {
@@ -45,6 +46,7 @@ World& World::Reset() {
 }
 
 void World::Step(double unscaledDt) {
+    KAVO_ASSERT_MAIN_THREAD("World::Step");
     SceneGraph& scenes = *m_scenes;
     m_clock.BeginFrame(unscaledDt);
     scenes.ProcessSceneLoads();

@@ -1,4 +1,5 @@
 // One running game world: its clock, its frame loop and its scene graph.
+// Main thread only: Step asserts it in debug builds (platform/core/main_thread.h).
 #pragma once
 
 #include <memory>

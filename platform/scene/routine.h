@@ -1,5 +1,8 @@
 // Routines: the engine's per-component coroutines.
 //
+// Units: WaitForSeconds (scaled game time) and WaitForSecondsRealtime (real time) hold float seconds, as
+// the engine's waits do; kavo::Delay (platform/async/awaitables.h) counts milliseconds instead.
+//
 //   Routine Fade() {
 //       while (alpha > 0) { alpha -= CurrentClock().DeltaTime(); co_await WaitForNextFrame{}; }
 //       co_await WaitForSeconds{0.5f};

@@ -4,6 +4,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/main_thread.h"
 #include "platform/engine/log.h"
 #include "platform/scene/transform.h"
 
@@ -128,6 +129,7 @@ void SetCurrentScenesProvider(CurrentScenesProvider provider) {
 }
 
 SceneGraph& CurrentScenes() {
+    KAVO_ASSERT_MAIN_THREAD("CurrentScenes");
     if (!g_currentScenes) throw InvalidOperationError("No world is running");
     return g_currentScenes();
 }
@@ -136,6 +138,7 @@ SceneGraph& CurrentScenes() {
 
 std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, TransformKind kind,
                                                       SceneObject* parent) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::CreateObject");
     if (parent && (!parent->IsAlive() || parent->m_destroying || parent->m_graph != this))
         throw InvalidOperationError(Format("Cannot create \"{0}\" under a destroyed parent", name));
     auto object = MakeObject(std::move(name), kind);
@@ -146,6 +149,7 @@ std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, Transfor
 }
 
 std::shared_ptr<SceneObject> SceneGraph::CreateDetachedObject(std::string name, TransformKind kind) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::CreateDetachedObject");
     auto object = MakeObject(std::move(name), kind);
     object->m_detached = true;
     m_detached.push_back(object);
@@ -154,6 +158,7 @@ std::shared_ptr<SceneObject> SceneGraph::CreateDetachedObject(std::string name, 
 }
 
 void SceneGraph::AttachDetached(SceneObject& root, SceneObject* parent, Scene* scene) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::AttachDetached");
     if (!root.m_detached || !root.IsAlive() || root.m_destroying || root.m_graph != this)
         throw InvalidOperationError(Format("\"{0}\" is not the root of a detached tree", root.Name()));
     if (parent && (!parent->IsAlive() || parent->m_destroying || parent->m_graph != this))
@@ -312,12 +317,14 @@ void SceneGraph::SetSceneOfSubtree(SceneObject& object, Scene* scene) {
 // ---- destruction ----
 
 void SceneGraph::Destroy(SceneObject& object) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::Destroy");
     if (!object.IsAlive() || object.m_destroying || object.m_destroyQueued) return;
     object.m_destroyQueued = true;
     m_destroyQueue.push_back(SharedOf(object));
 }
 
 void SceneGraph::Destroy(Component& c) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::Destroy");
     if (!c.IsAlive() || c.m_destroying || c.m_destroyQueued) return;
     if (dynamic_cast<Transform*>(&c)) {
         Log::Error(Format("Cannot destroy the transform of \"{0}\": destroy the object instead", c.Name()),
@@ -329,10 +336,12 @@ void SceneGraph::Destroy(Component& c) {
 }
 
 void SceneGraph::DestroyImmediate(SceneObject& object) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::DestroyImmediate");
     DestroyObjectNow(object);
 }
 
 void SceneGraph::DestroyImmediate(Component& c) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::DestroyImmediate");
     if (dynamic_cast<Transform*>(&c)) {
         Log::Error(Format("Cannot destroy the transform of \"{0}\": destroy the object instead", c.Name()),
                    &c);
@@ -487,6 +496,7 @@ void SceneGraph::ResumeEndOfFrameRoutines() {
 // ---- scenes ----
 
 void SceneGraph::RegisterScene(std::string name, SceneBuilder builder) {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::RegisterScene");
     m_builders[std::move(name)] = std::move(builder);
 }
 
@@ -521,6 +531,7 @@ void SceneGraph::UnsubscribeSceneLoaded(int token) {
 }
 
 void SceneGraph::ProcessSceneLoads() {
+    KAVO_ASSERT_MAIN_THREAD("SceneGraph::ProcessSceneLoads");
     if (m_loadRequests.empty()) return;
     auto requests = std::move(m_loadRequests);
     m_loadRequests.clear();

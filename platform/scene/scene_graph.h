@@ -7,6 +7,9 @@
 // marked destroyed and detached. Objects and components stay alive while their hooks run; afterwards
 // IsAlive() is false and handles read absent. Destroying again, or from inside a destroy hook, is a no-op for
 // what is already going.
+//
+// Thread affinity: main thread only, as everything reached through it (objects, components, routines);
+// debug builds assert it where the graph is entered (platform/core/main_thread.h).
 #pragma once
 
 #include <cstdint>

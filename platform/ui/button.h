@@ -1,4 +1,5 @@
 // A button: raises onClick when clicked while active, enabled and interactable.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include "platform/core/delegate.h"

@@ -1,4 +1,5 @@
 // A canvas group: an alpha and input switches for its object and everything below it.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include "platform/document/serialized_fields.h"

@@ -1,5 +1,6 @@
 // Interface graphics: state-holding stand-ins of the toolkit's visible widgets. Nothing is drawn; the
 // components keep what a renderer would read, and documents set it through their serialised fields.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include <string>

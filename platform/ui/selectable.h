@@ -1,4 +1,5 @@
 // Interactive widgets: the base that says whether a widget takes input.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include "platform/document/serialized_fields.h"

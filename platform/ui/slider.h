@@ -1,4 +1,5 @@
 // A slider: a value kept within [min, max] (whole numbers if asked), with a change event.
+// Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
 #include "platform/core/delegate.h"

@@ -229,8 +229,9 @@ TEST_F(MgrCenterTest, AThrowingManagerIsLoggedEveryFrameAndTheWalkGoesOn) {
     log().Clear();
     Frame();
     Frame();
-    EXPECT_EQ(log().Texts(LogLevel::Error),
-              (std::vector<std::string>{"管理器=Audio, err=boom", "管理器=Audio, err=boom"}));
+    // The manager's prefix, then the one text of a logged exception (type and message, for the trace).
+    const std::string line = "管理器=Audio, err=std::runtime_error: boom";
+    EXPECT_EQ(log().Texts(LogLevel::Error), (std::vector<std::string>{line, line}));
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "Input.update"), 2);
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "Audio.late"), 2);
 }

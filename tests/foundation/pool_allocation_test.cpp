@@ -1,84 +1,16 @@
-// Shows that a steady state of get/put allocates nothing after warm-up. The replaced global operator new
-// applies to the whole test program but counts only while a test switches counting on.
+// Shows that a steady state of get/put allocates nothing after warm-up. The counting operator new applies to
+// the whole test program but counts only while a test switches counting on.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "foundation/collection_pools.h"
 #include "foundation/param_vo.h"
 #include "foundation/ref_pool.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations made between construction and Count().
-class AllocationCounter {
-  public:
-    AllocationCounter() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCounter() { g_counting = false; }
-    long Count() {
-        g_counting = false;
-        return g_allocations;
-    }
-};
-
-}  // namespace
-
-// Every form that pairs with free(), so that no allocation and release meet different allocators.
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tools/alloc_count/allocation_counter.h"
 
 namespace kavo {
 namespace {
+
+using tools::AllocationCounter;
 
 struct Counted {
     int v = 0;

@@ -198,6 +198,75 @@ TEST_F(SchedulerTest, DelaysCountTheirOwnClock) {
     EXPECT_EQ(calls, (Strings{"real", "scaled"}));
 }
 
+TEST_F(SchedulerTest, DueDelaysLeaveNewestFirstAndTheOthersKeepTheirOrderAndTime) {
+    Start();
+    world().GetClock().SetTimeScale(1);
+    // Due and pending entries interleaved, in both lists: the due ones leave, the rest close up in order.
+    for (int i = 0; i < 6; ++i) {
+        const bool soon = i % 2 == 0;
+        SchedulerMgr::Delay(Record("real " + std::to_string(i)), soon ? 0.1f : 0.6f);
+        SchedulerMgr::DelayWithScale(Record("scaled " + std::to_string(i)), soon ? 0.1f : 0.6f);
+    }
+    Frames(1, 0.25);
+    EXPECT_EQ(calls, (Strings{"real 4", "real 2", "real 0", "scaled 4", "scaled 2", "scaled 0"}));
+    calls.clear();
+    Frames(1, 0.25);
+    EXPECT_EQ(calls, Strings{});
+    Frames(1, 0.25);
+    EXPECT_EQ(calls, (Strings{"real 5", "real 3", "real 1", "scaled 5", "scaled 3", "scaled 1"}));
+    calls.clear();
+    Frames(4, 0.25);
+    EXPECT_EQ(calls, Strings{});
+}
+
+TEST_F(SchedulerTest, LoopsStoppedOrAddedByADueTaskRunAsTheyWereDueThen) {
+    Start();
+    int stopped = 0;
+    int added = 0;
+    const SchedulerMgr::Action stoppedTask = [&] { ++stopped; };
+    SchedulerMgr::Loop(
+        [&] {
+            SchedulerMgr::StopLoop(SchedulerMgr::Loop(stoppedTask, 0.0f));  // the older one, due now
+            SchedulerMgr::Loop([&] { ++added; }, 0.0f);
+        },
+        0.0f);
+    SchedulerMgr::Loop(stoppedTask, 0.0f);
+    Frames(1);
+    EXPECT_EQ(stopped, 1);  // it was due when the run began
+    EXPECT_EQ(added, 0);    // added during the run: from the next pump
+    Frames(1);
+    // The copy added in the first run is stopped in this one, yet runs: it was due.
+    EXPECT_EQ(stopped, 2);
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(SchedulerTest, ALoopThatDisposesTheSchedulerEndsTheRunAndLeavesNoLoop) {
+    Start();
+    SchedulerMgr::Loop(
+        [&] {
+            calls.push_back("disposer");
+            SchedulerMgr::DisposeInst();
+        },
+        0.0f);
+    SchedulerMgr::Loop(Record("dropped"), 0.0f);
+    Frames(1);
+    EXPECT_EQ(calls, Strings{"disposer"});
+    Start();
+    Frames(2);
+    EXPECT_EQ(calls, Strings{"disposer"});
+}
+
+TEST_F(SchedulerTest, APumpAskedForByARunningTaskDoesNothing) {
+    Start();
+    SchedulerMgr::Loop(Record("loop"), 0.0f);
+    SchedulerMgr::PostTask([&] {
+        calls.push_back("pumper");
+        SchedulerMgr::Inst()->Update();
+    });
+    Frames(1);
+    EXPECT_EQ(calls, (Strings{"pumper", "loop"}));
+}
+
 TEST_F(SchedulerTest, LoopsShareTheIdsOfEqualTasksAndStopLoopRemovesTheOldest) {
     Start();
     int fast = 0;

@@ -195,11 +195,13 @@ TEST_F(StrConvTest, ParseAnyConvertsLikeTheEngineWithExactIntegers) {
     EXPECT_EQ(StrConv::ParseAny<int>("1e10"), 0);
     EXPECT_EQ(StrConv::ParseAny<int>("NaN"), 0);
     EXPECT_EQ(StrConv::ParseAny<Vector3>("1"), Vector3());
+    // "Error:", then the one text of a logged exception (type and message, for the trace).
     EXPECT_EQ(log().Texts(LogLevel::Error),
-              (std::vector<std::string>{"Error:Value was either too large or too small for an unsigned byte.",
-                                        "Error:Value was either too large or too small for an Int32.",
-                                        "Error:Value was either too large or too small for an Int32.",
-                                        "Error:Invalid cast from 'Double' to 'Vector3'."}));
+              (std::vector<std::string>{
+                  "Error:kavo::OverflowError: Value was either too large or too small for an unsigned byte.",
+                  "Error:kavo::OverflowError: Value was either too large or too small for an Int32.",
+                  "Error:kavo::OverflowError: Value was either too large or too small for an Int32.",
+                  "Error:kavo::CastError: Invalid cast from 'Double' to 'Vector3'."}));
 }
 
 TEST_F(StrConvTest, ToArrSplitsAtEverySeparatorKeepingEmptyParts) {

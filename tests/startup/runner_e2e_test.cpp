@@ -185,6 +185,13 @@ TEST_F(RunnerTest, TheFirstRunDownloadsBothPackagesAndASecondRunOnlyWhatChanged)
     EXPECT_EQ(third.CountOf("runner: answered the box"), 0) << third.output;
 }
 
+// Every later feature adds per-frame work; a frame of the running game must stay free of heap allocations.
+TEST_F(RunnerTest, FramesAfterTheRootSceneAllocateNothing) {
+    RunResult run = Run({"--steady-frames", "120"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("runner: 120 steady frames allocated 0 blocks (0 bytes)")) << run.output;
+}
+
 struct Tamper {
     const char* name;
     void (*apply)(const fs::path& module, const fs::path& signature);

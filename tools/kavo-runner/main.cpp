@@ -45,6 +45,7 @@
 #include "startup/patch/patch_manager.h"
 #include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
+#include "tools/alloc_count/allocation_counter.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/packaging/package_builder.h"
 
@@ -67,7 +68,7 @@ constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
 
 constexpr const char* kUsage =
     "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
-    "                   [--download-min-rate B] [--download-grace S]\n"
+    "                   [--steady-frames N] [--download-min-rate B] [--download-grace S]\n"
     "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
     "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content); without\n"
     "                 DIR/RawPackage, the built sample's RawPackage (its signed module) is served\n"
@@ -75,6 +76,8 @@ constexpr const char* kUsage =
     "  --realtime     step the world on the wall clock (default: 1/60 s of game time per frame, at once)\n"
     "  --frames N     give up after N frames\n"
     "  --seconds S    give up after S seconds of game time (default 120)\n"
+    "  --steady-frames N  after the root scene, step N frames to settle, then N more counting the heap\n"
+    "                 allocations they make (steady frames should make none)\n"
     "  --download-min-rate B  a download try fails below B bytes/s on average (default 4096)\n"
     "  --download-grace S     seconds every download try gets on top of that (default 15)\n";
 
@@ -85,6 +88,7 @@ struct Options {
     bool realtime = false;
     std::optional<long> frames;
     double seconds = 120;
+    long steadyFrames = 0;
     assets::DownloadLimits downloadLimits;
 };
 
@@ -104,7 +108,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             continue;
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
-            arg != "--seconds" && arg != "--download-min-rate" && arg != "--download-grace")
+            arg != "--seconds" && arg != "--steady-frames" && arg != "--download-min-rate" &&
+            arg != "--download-grace")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -128,11 +133,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else {
             auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
-            if (arg == "--frames") {
+            if (arg == "--frames" || arg == "--steady-frames") {
                 // Checked, so that "1e300" or "Infinity" is refused rather than cast out of range.
                 const std::optional<long> whole = kavo::NearestInteger<long>(*number);
-                if (!whole || static_cast<double>(*whole) != *number) return "--frames needs a whole number";
-                options.frames = *whole;
+                if (!whole || static_cast<double>(*whole) != *number) return arg + " needs a whole number";
+                (arg == "--frames" ? options.frames.emplace() : options.steadyFrames) = *whole;
             } else {
                 options.seconds = *number;
             }
@@ -264,8 +269,22 @@ class Runner {
         std::printf("runner: root scene runs the module after %.3f s (%ld frames, %.3f s of game time)\n",
                     wall, frames, world.GetClock().Time());
         m_sink->PrintMarker();
+        if (m_options.steadyFrames > 0) CountSteadyFrames(world, dt);
         std::fflush(stdout);
         return 0;
+    }
+
+    // Steps the running module's frames, then as many again under the allocation counter.
+    void CountSteadyFrames(kavo::platform::World& world, double dt) {
+        const long frames = m_options.steadyFrames;
+        for (long i = 0; i < frames; ++i)
+            world.Step(dt);
+        kavo::tools::AllocationCounter counter;
+        for (long i = 0; i < frames; ++i)
+            world.Step(dt);
+        const long blocks = counter.Count();
+        std::printf("runner: %ld steady frames allocated %ld blocks (%zu bytes)\n", frames, blocks,
+                    counter.Bytes());
     }
 
     ~Runner() {

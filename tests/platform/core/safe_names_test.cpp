@@ -9,7 +9,49 @@ namespace {
 
 using P = NameProblem;
 
-// The problem each rule finds; the portable rules' accept/refuse cases are in the network tests.
+struct NameCase {
+    std::string name;
+    bool file_ok;
+    bool version_ok;
+};
+
+TEST(SafeNamesTest, AcceptsOnlySinglePlainSegments) {
+    const NameCase cases[] = {
+        {"ok-1.2_3.bundle", true, true},
+        {"MainPackage_2024-05-01.manifest", true, true},
+        {"v1", true, true},
+        {"", false, false},
+        {"..", false, false},
+        {".", false, false},
+        {"../x", false, false},
+        {"x/../y", false, false},
+        {"a..b", false, false},
+        {"a/b", false, false},
+        {"/abs", false, false},
+        {"a\\b", false, false},
+        {"C:x", false, false},
+        {".hidden", false, false},
+        {"tab\there", false, false},
+        {"nl\n", false, false},
+        {std::string("nul\0x", 5), false, false},
+        {"space name", false, false},
+        {"pct%2e%2e", false, false},
+        {"query?t=1", false, false},
+        {"caf\xC3\xA9", false, false},
+        {std::string(64, 'v'), true, true},
+        {std::string(65, 'v'), true, false},
+        {std::string(128, 'f'), true, false},
+        {std::string(129, 'f'), false, false},
+        {std::string(100000, 'f'), false, false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(IsSafeFileName(c.name), c.file_ok) << "file name \"" << c.name.substr(0, 40) << "\"";
+        EXPECT_EQ(IsSafeVersion(c.name), c.version_ok) << "version \"" << c.name.substr(0, 40) << "\"";
+    }
+    static_assert(IsSafeFileName("a.bundle") && !IsSafeFileName("../a"), "usable in constant expressions");
+}
+
+// The problem each rule finds, for the server rule and the location rule side by side.
 TEST(SafeNamesTest, EachRuleNamesTheFirstProblem) {
     struct Case {
         std::string name;

@@ -120,7 +120,8 @@ TEST_F(SettingsStoreTest, CrashBeforeTheRenameKeepsThePreviousContents) {
     store.SetString("save", "new");
     EXPECT_FALSE(store.Save());
     EXPECT_TRUE(
-        log().Contains(LogLevel::Error, "Saving settings to " + File().string() + " failed: power cut"));
+        log().Contains(LogLevel::Error,
+                       "Saving settings to " + File().string() + " failed: std::runtime_error: power cut"));
     EXPECT_EQ(temporary.parent_path(), File().parent_path());   // same folder, so the rename is atomic
     EXPECT_NE(Read(temporary).find("new"), std::string::npos);  // the new contents were fully written
     EXPECT_EQ(Read(File()), before);
