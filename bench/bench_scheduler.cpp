@@ -10,6 +10,7 @@
 
 #include "foundation/scheduler_mgr.h"
 #include "foundation/singleton_mgr.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace {
@@ -46,7 +47,9 @@ void BM_SchedulerFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(calls);
     }
     state.SetItemsProcessed(state.iterations() * (kDelays + kLoops));
-    kavo::SchedulerMgr::ResetForTests();
+    // A fresh host: empty queues for the next benchmark.
+    kavo::platform::Host::Shutdown();
+    kavo::platform::Host::Initialize();
 }
 BENCHMARK(BM_SchedulerFrame);
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/runtime/host.h"
+
 namespace kavo {
 
 namespace {
@@ -48,9 +50,12 @@ void AppTick::SetTickSource(TickSource source) {
     Source() = std::move(source);
 }
 
-void AppTick::ResetForTests() {
+namespace {
+// Each host starts with the system's source and a fresh process-wide counter.
+const platform::HostRegistration kAppTick({"app tick", {}, nullptr, [] {
     Source() = nullptr;
     Global().reset();
-}
+}});
+}  // namespace
 
 }  // namespace kavo

@@ -28,8 +28,6 @@ class AppTick {
     static int32_t SystemTickCount();
     // Replaces the system tick count's source; null restores the system's.
     static void SetTickSource(TickSource source);
-    // Tests: the system's source and a fresh process-wide counter.
-    static void ResetForTests();
 
   private:
     int32_t m_lastTick;

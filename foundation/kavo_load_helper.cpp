@@ -7,6 +7,7 @@
 #include "foundation/logger.h"
 #include "platform/async/awaitables.h"
 #include "platform/document/instantiate.h"
+#include "platform/runtime/host.h"
 
 namespace kavo {
 
@@ -303,10 +304,13 @@ int KAVOLoadHelper::InstanceCount() {
     return static_cast<int>(ObjectMap().size());
 }
 
-void KAVOLoadHelper::ResetForTests() {
+namespace {
+// The registry, the instance map and the delegates start empty with each host.
+const platform::HostRegistration kLoadHelper({"load helper", {"singletons"}, nullptr, [] {
     LoadHelper::PutAll();
     ObjectMap().clear();
     KAVOLoadDI::Clear();
-}
+}});
+}  // namespace
 
 }  // namespace kavo

@@ -158,8 +158,6 @@ class KAVOLoadHelper {
 
     // Number of instances mapped to their templates (tests and diagnostics).
     static int InstanceCount();
-    // Empties the registry, the instance map and the delegates (test set-up).
-    static void ResetForTests();
 
   private:
     // The asset as T; otherwise gives the request's reference back, logs, and gives null.

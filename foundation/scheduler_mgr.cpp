@@ -8,6 +8,7 @@
 
 #include "foundation/logger.h"
 #include "platform/core/errors.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace kavo {
@@ -340,7 +341,7 @@ void SchedulerMgr::ClearAll() {
     q.delayTasksWithScale.clear();
 }
 
-void SchedulerMgr::ResetForTests() {
+const platform::HostRegistration SchedulerMgr::s_host({"scheduler", {"singletons"}, nullptr, [] {
     Queues& q = Q();
     q.listenerWalks = 0;
     q.runningExecuting = false;
@@ -350,6 +351,6 @@ void SchedulerMgr::ResetForTests() {
     q.intervalTasks.clear();
     q.intervalsStopped = false;
     q.now = 0;
-}
+}});
 
 }  // namespace kavo

@@ -40,6 +40,10 @@
 #include "platform/core/delegate.h"
 #include "platform/scene/routine.h"
 
+namespace kavo::platform {
+class HostRegistration;
+}
+
 namespace kavo {
 
 class SchedulerMgr;
@@ -102,13 +106,12 @@ class SchedulerMgr final : public ComponentSingleton<SchedulerMgr> {
     // The pump (the engine calls it every frame).
     void Update() override;
 
-    // Tests: empty queues, no walk in progress.
-    static void ResetForTests();
 
   protected:
     void OnDispose() override;
 
   private:
+    static const platform::HostRegistration s_host;  // empty queues with each host
     // Empties every queue.
     static void ClearAll();
     static void Unlist(FrameListenerNode& node);

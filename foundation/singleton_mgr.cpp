@@ -7,6 +7,7 @@
 
 #include "foundation/logger.h"
 #include "platform/engine/application.h"
+#include "platform/runtime/host.h"
 
 namespace kavo {
 
@@ -100,7 +101,11 @@ int SingletonMgr::Count() {
     return static_cast<int>(S().singles.size());
 }
 
-void SingletonMgr::ResetForTests() {
+namespace {
+// Each host starts with an empty registry in its initial state (Disposing, not quitting) and every
+// singleton's instance slot cleared, so no instance survives into the next start. Component singletons
+// have unregistered themselves already: the world's objects go before the subsystems.
+void Forget() {
     State& s = RawState();
     if (s.quittingToken != 0) platform::Application::UnsubscribeQuitting(s.quittingToken);
     auto singles = std::move(s.singles);
@@ -114,6 +119,9 @@ void SingletonMgr::ResetForTests() {
         slot.clear(slot.slot);
     singles.clear();  // the last references may run destructors that use the registry
 }
+
+const platform::HostRegistration kSingletons({"singletons", {}, nullptr, &Forget});
+}  // namespace
 
 namespace detail {
 

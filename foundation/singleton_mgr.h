@@ -30,17 +30,11 @@ class SingletonMgr {
     // Set once the application's quitting notification has fired; never cleared.
     static bool IsQuitting();
     static int Count();
-
-    // Tests: an empty registry in its initial state (Disposing, not quitting) and every singleton's
-    // instance slot cleared, so no instance survives into the next test. Run it after World::Reset()
-    // (component singletons unregister themselves while the old world is torn down) and before
-    // Application::ResetForTests() (the quitting subscription is made again on next use).
-    static void ResetForTests();
 };
 
 namespace detail {
 
-// Registers a singleton type's instance slot so that ResetForTests can empty it.
+// Registers a singleton type's instance slot so that the host's shutdown can empty it.
 void RegisterSingletonSlot(void* slot, void (*clear)(void* slot));
 
 // The strong reference behind one singleton type's Inst(). One per type in the process, shared by the

@@ -1,6 +1,7 @@
 #include "startup/global_mgr.h"
 
 #include "platform/core/type_registry.h"
+#include "platform/runtime/host.h"
 #include "startup/debug_custom.h"
 
 namespace kavo {
@@ -44,8 +45,8 @@ void GlobalMgr::Reset() {
     mCountryCurrency = "元";
 }
 
-void GlobalMgr::ResetForTests() {
+const platform::HostRegistration GlobalMgr::s_host({"global settings", {"singletons"}, nullptr, [] {
     Inst().Reset();
-}
+}});
 
 }  // namespace kavo

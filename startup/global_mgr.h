@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace kavo::platform {
+class HostRegistration;
+}
+
 namespace kavo {
 
 // Names registered with the type registry (EnumName, Format print them).
@@ -40,10 +44,9 @@ class GlobalMgr {
     void SetPurchaseCountryCodeAndCurrency(const std::optional<std::string>& country);
     const std::string& GetCountryCurrency() const { return mCountryCurrency; }
 
-    // Puts every value back as at creation (tests).
-    static void ResetForTests();
 
   private:
+    static const platform::HostRegistration s_host;  // every value as at creation with each host
     GlobalMgr() = default;
     void Reset();
 

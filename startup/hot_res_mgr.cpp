@@ -38,7 +38,7 @@ void LogNotFound(const std::string& location) {
 Task<void> LoadSceneTask(std::shared_ptr<assets::ResourcePackage> package, std::string sceneName,
                          std::function<void()> callback) {
     auto handle =
-        Require(package, "package").LoadSceneAsync(sceneName, assets::LoadSceneMode::Single, false, 0);
+        Require(package, "package").LoadSceneAsync(sceneName, platform::LoadSceneMode::Single, false, 0);
     co_await handle;
     if (handle->Status() != assets::EOperationStatus::Succeed)
         throw InvalidOperationError(handle->LastError());

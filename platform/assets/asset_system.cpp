@@ -6,6 +6,7 @@
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
 #include "platform/core/safe_names.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace kavo::platform::assets {
@@ -167,8 +168,10 @@ std::shared_ptr<ISceneLoader> AssetSystem::SceneLoader() {
     return S().sceneLoader;
 }
 
-void AssetSystem::ResetForTests() {
-    Destroy();
+namespace {
+// Packages, seams and folders are the host's: each start begins with none.
+void Forget() {
+    AssetSystem::Destroy();
     State& s = S();
     s.buildinRoot.clear();
     s.persistentRoot.clear();
@@ -178,5 +181,8 @@ void AssetSystem::ResetForTests() {
     s.sceneLoader = std::make_shared<RecordingSceneLoader>();
     OperationSystem::SetTimeSliceMs(30);
 }
+
+const HostRegistration kAssets({"assets", {}, nullptr, &Forget});
+}  // namespace
 
 }  // namespace kavo::platform::assets

@@ -23,7 +23,8 @@ class AssetSystem {
     // Idempotent. Posts the per-frame Update on the current world's loop (Update phase).
     static void Initialize();
     static bool IsInitialized();
-    // Ends every operation, shuts every package down and forgets them; settings are kept.
+    // Ends every operation, shuts every package down and forgets them; settings are kept (the application's
+    // quit does this). The host's shutdown destroys it too and forgets the folders and seams as well.
     static void Destroy();
     // Advances the running operations within the time slice (called once per frame once initialised).
     static void Update();
@@ -68,9 +69,6 @@ class AssetSystem {
     // Null restores a RecordingSceneLoader.
     static void SetSceneLoader(std::shared_ptr<ISceneLoader> loader);
     static std::shared_ptr<ISceneLoader> SceneLoader();
-
-    // Forgets packages, seams and folders (test isolation).
-    static void ResetForTests();
 };
 
 }  // namespace kavo::platform::assets

@@ -5,6 +5,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/safe_names.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform::assets {
 
@@ -17,6 +18,8 @@ State& S() {
     static State state;
     return state;
 }
+
+const HostRegistration kBuiltinResources({"builtin resources", {}, nullptr, [] { S() = State{}; }});
 }  // namespace
 
 void BuiltinResources::SetRoot(std::filesystem::path root) {
@@ -49,10 +52,6 @@ std::shared_ptr<Asset> BuiltinResources::Load(const std::string& name, AssetType
 
 int BuiltinResources::LoadCount() {
     return S().loads;
-}
-
-void BuiltinResources::ResetForTests() {
-    S() = State{};
 }
 
 }  // namespace kavo::platform::assets

@@ -27,7 +27,6 @@ class BuiltinResources {
     }
     // How many loads were asked for (tests check that a list is read once).
     static int LoadCount();
-    static void ResetForTests();
 };
 
 }  // namespace kavo::platform::assets

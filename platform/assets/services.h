@@ -11,6 +11,7 @@
 #include "platform/assets/bundle.h"
 #include "platform/assets/operation.h"
 #include "platform/assets/streams.h"
+#include "platform/scene/load_scene_mode.h"
 
 namespace kavo::platform::net {
 class HttpClient;
@@ -92,8 +93,6 @@ class IRemoteFetcher {
     // The client that resource downloaders fetch package files through; null when this fetcher has none.
     virtual std::shared_ptr<net::HttpClient> DownloadClient() { return nullptr; }
 };
-
-enum class LoadSceneMode { Single, Additive };
 
 struct SceneLoadRequest {
     std::string packageName;

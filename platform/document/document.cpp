@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/transform.h"
 
@@ -270,7 +271,7 @@ class Builder {
                 auto field = r.Enter(key);
                 const ComponentClass::FieldEntry* entry = cls.FindField(key);
                 if (!entry) r.Fail(Format("{0} has no serialised field of that name", cls.Type().Name()));
-                entry->field->Read(value, entry->self(&component), r);
+                entry->codec->Read(value, entry->self(&component), r);
             }
         }
         cls.RunAfterLoad(component);
@@ -373,8 +374,7 @@ class Dumper {
         if (!cls.Fields().empty()) {
             Json& fields = out["fields"] = Json::object();
             for (const auto& entry : cls.Fields())
-                entry.field->Write(entry.self(const_cast<Component*>(&c)), fields[entry.field->Name()],
-                                   m_writer);
+                entry.codec->Write(entry.self(const_cast<Component*>(&c)), fields[entry.Name()], m_writer);
         }
         return out;
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/format.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_math.h"
 #include "platform/scene/transform.h"
@@ -37,7 +37,7 @@ class Cloner {
             CopyObject(original, rect, *root);
             for (const Pending& p : m_pending)
                 for (const auto& entry : p.cls->Fields())
-                    entry.field->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
+                    entry.codec->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
         } catch (...) {
             m_graph.DestroyImmediate(*root);
             throw;

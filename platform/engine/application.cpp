@@ -9,6 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/engine/detail/application_state.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
 
@@ -42,7 +43,7 @@ struct State {
     int targetFrameRate = -1;
     bool runInBackground = false;
     std::filesystem::path dataPath = DefaultDataPath();
-    std::filesystem::path testDataPath;  // the temporary folder ResetForTests made, removed by the next reset
+    std::filesystem::path testDataPath;  // a temporary folder the host asked for, removed by the next reset
     int testFolders = 0;
     std::vector<std::string> openedUrls;
     Application::StartHookToken nextHookToken = 0;
@@ -219,9 +220,9 @@ void Application::RunStartHooks() {
     }
 }
 
-void Application::ResetForTests() {
-    std::vector<Subscriber> dropped;
-    std::filesystem::path oldTestFolder;
+void detail::ResetApplicationState(const std::optional<std::filesystem::path>& dataPath, bool temporary) {
+    std::vector<Subscriber> dropped;  // destroyed outside the lock
+    std::filesystem::path oldTemporaryFolder;
     {
         std::lock_guard lock(S().mutex);
         auto& s = S();
@@ -233,15 +234,24 @@ void Application::ResetForTests() {
         s.targetFrameRate = -1;
         s.runInBackground = false;
         s.openedUrls.clear();
-        oldTestFolder = s.testDataPath;
-        std::error_code ec;
-        s.testDataPath = std::filesystem::temp_directory_path(ec) /
-                         ("kavo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s.testFolders));
-        s.dataPath = s.testDataPath;
+        oldTemporaryFolder = std::exchange(s.testDataPath, {});
+        if (dataPath && *dataPath == oldTemporaryFolder) {
+            s.testDataPath = std::exchange(oldTemporaryFolder, {});  // kept, still removed by a later reset
+            s.dataPath = s.testDataPath;
+        } else if (dataPath) {
+            s.dataPath = *dataPath;
+        } else if (temporary) {
+            std::error_code ec;
+            s.testDataPath = std::filesystem::temp_directory_path(ec) /
+                             ("kavo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s.testFolders));
+            s.dataPath = s.testDataPath;
+        } else {
+            s.dataPath = DefaultDataPath();
+        }
     }
-    if (!oldTestFolder.empty()) {
+    if (!oldTemporaryFolder.empty()) {
         std::error_code ec;
-        std::filesystem::remove_all(oldTestFolder, ec);
+        std::filesystem::remove_all(oldTemporaryFolder, ec);
     }
 }
 

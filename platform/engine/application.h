@@ -38,8 +38,8 @@ class Application {
     static bool RunInBackground();
     static void SetRunInBackground(bool run);
 
-    // A writable folder that survives restarts: "$XDG_DATA_HOME/kavo" (or "~/.local/share/kavo"), a
-    // temporary folder after ResetForTests(). Created when first asked for.
+    // A writable folder that survives restarts: "$XDG_DATA_HOME/kavo" (or "~/.local/share/kavo") unless the
+    // host was given another (runtime/host.h). Created when first asked for.
     static std::filesystem::path PersistentDataPath();
     static void SetPersistentDataPath(std::filesystem::path folder);
 
@@ -59,10 +59,6 @@ class Application {
     // Runs every registered hook once, in registration order. A hook registered while they run waits for
     // the next call; one removed while they run is skipped.
     static void RunStartHooks();
-
-    // Back to the defaults: playing, not quitting, no subscribers, no links, and a fresh temporary data
-    // folder (the previous temporary one is removed). Start hooks stay registered.
-    static void ResetForTests();
 };
 
 // Registers a start hook for the life of the program:

@@ -287,10 +287,6 @@ void SettingsStore::SetCurrent(std::shared_ptr<SettingsStore> store) {
     previous = std::exchange(CurrentSlot(), std::move(store));
 }
 
-void SettingsStore::ResetCurrent() {
-    SetCurrent(nullptr);
-}
-
 void SettingsStore::SetBeforeReplaceHookForTests(std::function<void(const std::filesystem::path&)> hook) {
     std::lock_guard lock(HookMutex());
     BeforeReplaceHook() = std::move(hook);

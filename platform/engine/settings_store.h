@@ -54,12 +54,11 @@ class SettingsStore {
     bool IsFileBacked() const { return !m_file.empty(); }
     const std::filesystem::path& File() const { return m_file; }
 
-    // The store the engine uses; an in-memory one until replaced. Replacing it destroys the previous one
-    // (a file-backed store saves its pending changes then), so do not keep the reference across a swap.
+    // The store the engine uses; the host installs it (in-memory unless configured with a file). Replacing
+    // it destroys the previous one (a file-backed store saves its pending changes then), so do not keep the
+    // reference across a swap.
     static SettingsStore& Current();
     static void SetCurrent(std::shared_ptr<SettingsStore> store);
-    // A fresh in-memory current store (test set-up).
-    static void ResetCurrent();
 
     // Runs between writing the temporary file and renaming it over the old one; a hook that throws
     // simulates a crash at that point. Null removes it.

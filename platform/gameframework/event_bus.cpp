@@ -6,6 +6,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform::gameframework {
 
@@ -67,7 +68,7 @@ bool EventBus::IsInitialized() {
     return TheBus().initialized;
 }
 
-void EventBus::Destroy() {
+static void DestroyBus() {
     Bus& bus = TheBus();
     for (auto& [type, list] : bus.lists) {
         if (list->sending > 0) {
@@ -80,6 +81,8 @@ void EventBus::Destroy() {
     bus.typeOf.clear();
     bus.initialized = false;
 }
+
+static const HostRegistration kEventBus({"event bus", {}, nullptr, &DestroyBus});
 
 ListenerId EventBus::AddListener(std::type_index messageType, MessageListener listener) {
     if (!listener) throw ArgumentError("EventBus.AddListener: the listener is empty");

@@ -38,9 +38,8 @@ class EventBus {
     EventBus() = delete;
 
     static void Initialize();
+    // The host's shutdown removes every listener and returns the bus to the state before Initialize.
     static bool IsInitialized();
-    // Removes every listener and returns to the state before Initialize.
-    static void Destroy();
 
     // Registers a listener of messages of class T. The listener takes `const T&` or `const IEventMessage&`.
     template <EventMessage T, class F>

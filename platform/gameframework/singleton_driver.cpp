@@ -7,6 +7,7 @@
 #include "platform/core/errors.h"
 #include "platform/engine/log.h"
 #include "platform/gameframework/type_name.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
@@ -97,9 +98,9 @@ bool SingletonDriver::IsInitialized() {
     return S().initialized;
 }
 
-void SingletonDriver::Destroy() {
-    DestroyAll();
-}
+namespace {
+const HostRegistration kSingletonDriver({"singleton driver", {"event bus"}, nullptr, &DestroyAll});
+}  // namespace
 
 RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
     auto component = S().component.lock();

@@ -12,7 +12,7 @@
 //   co_await platform::WaitForNextFrame{};             // next frame
 //   co_await WaitForOperation(op);                     // until op->IsDone() (any asset-system operation)
 // An exception escaping a hook or a routine is logged; the others go on. When the world is torn down the
-// driver is destroyed with it (as by Destroy()). Main thread only.
+// driver is destroyed with it (as at the host's shutdown). Main thread only.
 #pragma once
 
 #include <concepts>
@@ -54,10 +54,9 @@ class SingletonDriver {
 
     // Idempotent.
     static void Initialize();
+    // The host's shutdown (and the world's teardown) destroys every singleton (destroy hooks in reverse
+    // creation order), stops every routine and removes the driver's object.
     static bool IsInitialized();
-    // Destroys every singleton (destroy hooks in reverse creation order), stops every routine and removes
-    // the driver's object.
-    static void Destroy();
 
     // Creates the singleton of class T from `args`, runs its create hook and returns it. A second creation
     // of the same class logs a warning and returns the existing instance (the arguments are not used).

@@ -18,6 +18,7 @@
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo::platform {
 
@@ -415,9 +416,11 @@ std::vector<std::string> CodeLoader::RegisteredMetadata() {
     return S().metadata;
 }
 
-void CodeLoader::ResetMetadataForTests() {
+namespace {
+const HostRegistration kCodeLoader({"code loader", {}, nullptr, [] {
     std::lock_guard lock(S().mutex);
     S().metadata.clear();
-}
+}});
+}  // namespace
 
 }  // namespace kavo::platform

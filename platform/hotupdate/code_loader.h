@@ -91,9 +91,8 @@ class CodeLoader {
                                                          HomologousImageMode mode);
     static bool IsMetadataRegistered(std::string_view libraryName);
     // Library names of the registered images, in registration order.
+    // Each host start begins with none (they are inert records); loaded modules stay.
     static std::vector<std::string> RegisteredMetadata();
-    // Forgets the registered images (they are inert records); loaded modules stay.
-    static void ResetMetadataForTests();
 
     // Loads a verified module and runs its entry, with type registrations attributed to the module. A
     // refusal or failure is logged at error level ("Module \"<name>\" refused: <reason>" before the module

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/load_scene_mode.h"
 #include "platform/scene/routine_runner.h"
 #include "platform/scene/scene_math.h"
 #include "platform/scene/scene_object.h"
@@ -29,8 +30,6 @@ namespace kavo::platform {
 
 class Clock;
 class RectTransform;
-
-enum class LoadSceneMode { Single, Additive };
 
 class Scene {
   public:

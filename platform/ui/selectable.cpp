@@ -1,5 +1,7 @@
 #include "platform/ui/selectable.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas_group.h"
 
@@ -15,7 +17,8 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::DescribeFields(FieldList<Selectable>& f) {
-    f.Field("interactable", &Selectable::m_interactable);
+    f.Field("interactable", &Selectable::m_interactable)
+        .Access(&Selectable::Interactable, &Selectable::SetInteractable);
 }
 
 KAVO_COMPONENT(Selectable, Behaviour);

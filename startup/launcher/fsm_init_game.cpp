@@ -1,12 +1,13 @@
 #include "startup/launcher/fsm_init_game.h"
 
+#include <algorithm>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "kavo_build_settings.h"
 #include "platform/assets/asset.h"
+#include "platform/assets/crypto.h"
 #include "platform/assets/streams.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/log.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "platform/hotupdate/code_loader.h"
+#include "platform/runtime/host.h"
 #include "startup/debug_custom.h"
 #include "startup/hot_res_mgr.h"
 
@@ -37,23 +39,10 @@ std::map<std::string, std::shared_ptr<const FsmInitGame::Bytes>>& s_assetDatas()
     return *datas;
 }
 
-// The trusted key as given at start, and whether a module check has fixed it.
-struct TrustedKeyState {
-    std::mutex mutex;
-    std::optional<std::array<std::uint8_t, 32>> given;
-    bool fixed = false;
-};
-TrustedKeyState& TrustedKey() {
-    static auto* state = new TrustedKeyState();
-    return *state;
-}
-
-// The key for a module check; from now on it cannot change.
-std::array<std::uint8_t, 32> FixTrustedPublicKey() {
-    TrustedKeyState& state = TrustedKey();
-    std::lock_guard lock(state.mutex);
-    state.fixed = true;
-    return state.given.value_or(build_settings::kModulePublicKey);
+// The key the running host gave, if any.
+std::optional<std::array<std::uint8_t, 32>>& GivenKey() {
+    static std::optional<std::array<std::uint8_t, 32>> key;
+    return key;
 }
 
 std::string RawLocation(std::string_view name) {
@@ -99,27 +88,31 @@ std::shared_ptr<const FsmInitGame::Bytes> FsmInitGame::GetAssetData(const std::s
     return s_assetDatas().at(dllName);
 }
 
-void FsmInitGame::ConfigureTrustedPublicKey(const std::array<std::uint8_t, 32>& key) {
-    TrustedKeyState& state = TrustedKey();
-    std::lock_guard lock(state.mutex);
-    const bool same =
-        state.given ? *state.given == key : state.fixed && key == build_settings::kModulePublicKey;
-    if (same) return;
-    if (state.fixed)
-        throw InvalidOperationError("The trusted module key cannot change once a module has been checked");
-    if (state.given) throw InvalidOperationError("The trusted module key is given once, at start");
-    state.given = key;
-}
-
 std::array<std::uint8_t, 32> FsmInitGame::TrustedPublicKey() {
-    TrustedKeyState& state = TrustedKey();
-    std::lock_guard lock(state.mutex);
-    return state.given.value_or(build_settings::kModulePublicKey);
+    return GivenKey().value_or(build_settings::kModulePublicKey);
 }
 
-void FsmInitGame::ResetForTests() {
-    s_assetDatas().clear();
+namespace {
+// The key comes from the host's configuration; the bytes read and the key are forgotten with each host.
+void StartInitGame(const platform::HostConfig& config) {
+    GivenKey().reset();
+    const std::string* hex = config.Value(FsmInitGame::kTrustedKeySetting);
+    if (!hex) return;
+    platform::assets::Bytes bytes;
+    if (!platform::assets::FromHex(*hex, bytes) || bytes.size() != 32) {
+        throw ArgumentError("The host setting \"" + std::string(FsmInitGame::kTrustedKeySetting) +
+                            "\" must hold an Ed25519 public key as 64 hex digits");
+    }
+    std::array<std::uint8_t, 32> key{};
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    GivenKey() = key;
 }
+
+const platform::HostRegistration kInitGame({"init game", {}, &StartInitGame, [] {
+                                                s_assetDatas().clear();
+                                                GivenKey().reset();
+                                            }});
+}  // namespace
 
 void FsmInitGame::OnEnter() {
     SingletonDriver::StartCoroutine(Prepare());
@@ -151,7 +144,7 @@ Routine FsmInitGame::Prepare() {
     if (signatureHandle->Status() == EOperationStatus::Succeed) signature = signatureHandle->GetRawFileData();
 
     const std::shared_ptr<const Bytes>& module = s_assetDatas()[moduleName];
-    const std::array<std::uint8_t, 32> key = FixTrustedPublicKey();
+    const std::array<std::uint8_t, 32> key = TrustedPublicKey();
     auto checked = platform::VerifyModule(
         moduleName, module ? std::span<const std::uint8_t>(*module) : std::span<const std::uint8_t>(),
         signature, key);

@@ -68,13 +68,12 @@ class FsmInitGame : public platform::gameframework::IStateNode {
     void OnUpdate() override {}
     void OnExit() override {}
 
-    // The key the module must verify with. The host gives it once, at start (tests give theirs there);
-    // without one, the key the build trusts is used. Giving a different key a second time, or any key once
-    // a module has been checked, throws InvalidOperationError: the key cannot change under running code.
-    static void ConfigureTrustedPublicKey(const std::array<std::uint8_t, 32>& key);
+    // The host configuration value (HostConfig::values) that names the key the module must verify with,
+    // as 64 hex digits. The host gives it once, at start (tests give theirs there); without it, the key the
+    // build trusts is used. Nothing changes it while the host runs.
+    static constexpr std::string_view kTrustedKeySetting = "modulePublicKey";
+    // The key the module must verify with now.
     static std::array<std::uint8_t, 32> TrustedPublicKey();
-    // Forgets the bytes read (the trusted key stays as it was given).
-    static void ResetForTests();
 
   private:
     platform::Routine Prepare();

@@ -3,7 +3,6 @@
 #include "platform/engine/log.h"
 #include "startup/launcher/fsm_init_game.h"
 #include "startup/launcher/fsm_scene_states.h"
-#include "startup/launcher/package_scene_loader.h"
 #include "startup/launcher/scene_event_define.h"
 
 namespace kavo {
@@ -25,8 +24,6 @@ void GameManager::Run() {
         [this](const IEventMessage& message) { OnHandleEventMessage(message); });
     _eventGroup.AddListener<SceneEventDefine::ChangeToBattleScene>(
         [this](const IEventMessage& message) { OnHandleEventMessage(message); });
-    // The root scene comes from the main package: package scenes must become scenes of the world.
-    PackageSceneLoader::InstallIfNone();
     Log::Info("开启游戏流程...");
     _machine = std::make_unique<StateMachine>(this);
     _machine->AddNode<FsmInitGame>();

@@ -5,13 +5,14 @@
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 
 namespace kavo {
 
 using namespace platform::assets;
 
 std::string FsmInitialize::GetHostServerURL() {
-    return ServerAddress() + std::string(PlatformFolder(RunningPlatform())) + "vesko_old";
+    return ServerAddress() + HostServerFolder();
 }
 
 FsmInitialize::RemoteServices::RemoteServices(std::string defaultHostServer, std::string fallbackHostServer)
@@ -86,10 +87,10 @@ bool PackagedFilesHelper::FileExists(const std::string&, const std::string& file
     return _cacheData.count(fileName) > 0;
 }
 
-void PackagedFilesHelper::ResetForTests() {
+const platform::HostRegistration PackagedFilesHelper::s_host({"packaged files", {}, nullptr, [] {
     _isInit = false;
     _cacheData.clear();
-}
+}});
 
 bool GameQueryServices::Query(const std::string& packageName, const std::string& fileName,
                               const std::string&) {

@@ -18,6 +18,10 @@
 #include "startup/patch/patch_state_node.h"
 #include "startup/patch/server_settings.h"
 
+namespace kavo::platform {
+class HostRegistration;
+}
+
 namespace kavo {
 
 // The patch flow's initialisation state (its hooks are with the other states, in patch_states.cpp), and
@@ -78,9 +82,9 @@ class PackagedFilesHelper {
     static void Init();
     // Whether fileName is built in; the package name is not looked at.
     static bool FileExists(const std::string& packageName, const std::string& fileName);
-    static void ResetForTests();
 
   private:
+    static const platform::HostRegistration s_host;  // read again after each host start
     static bool _isInit;
     static std::set<std::string> _cacheData;
 };

@@ -57,6 +57,10 @@ std::string_view PlatformFolder(RuntimePlatform platform) {
     }
 }
 
+std::string HostServerFolder() {
+    return std::string(PlatformFolder(RunningPlatform())) + "vesko_old";
+}
+
 RuntimePlatform RunningPlatform() {
     return Platform();
 }

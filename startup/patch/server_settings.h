@@ -16,6 +16,8 @@ std::string_view PlatformFolder(RuntimePlatform platform);
 // The running platform: LinuxPlayer on this system; tests select others.
 RuntimePlatform RunningPlatform();
 void SetRunningPlatform(RuntimePlatform platform);
+// The folder of the running platform's packages on the server, below the base address: "/PC/vesko_old".
+std::string HostServerFolder();
 
 // The resource server's base address: the run-time override, else the build setting. Always
 // "http(s)://host[:port]" without a trailing slash. Nothing is read from the environment: only the host

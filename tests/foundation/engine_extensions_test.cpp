@@ -308,10 +308,10 @@ TEST(TypeExtensionsTest, IsStructAndFieldsIncludingBaseClasses) {
     EXPECT_FALSE(TypeExtensions::IsStruct(TypeOf<std::string>()));
     EXPECT_FALSE(TypeExtensions::IsStruct(TypeOf<ExtRecord>()));
 
-    auto names = [](const std::vector<const FieldInfo*>& fields) {
+    auto names = [](const std::vector<const PropertyInfo*>& fields) {
         std::vector<std::string> out;
-        for (const FieldInfo* f : fields)
-            out.push_back(f->declaringType->Name() + "." + f->name);
+        for (const PropertyInfo* f : fields)
+            out.push_back(f->DeclaringType().Name() + "." + f->Name());
         return out;
     };
     const auto flags = BindingFlags::Instance | BindingFlags::Public | BindingFlags::NonPublic;

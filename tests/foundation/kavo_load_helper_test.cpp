@@ -9,7 +9,7 @@
 
 #include "fake_loader.h"
 #include "foundation/load_helper.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
@@ -46,7 +46,6 @@ class LoadTest : public test::KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        KAVOLoadHelper::ResetForTests();
         hero = std::make_shared<Sprite>("Hero");
         gold = std::make_shared<Sprite>("Gold");
         loader.Add("hero", hero);
@@ -54,7 +53,6 @@ class LoadTest : public test::KavoTest {
         loader.Install();
     }
     void TearDown() override {
-        KAVOLoadHelper::ResetForTests();
         KavoTest::TearDown();
     }
 

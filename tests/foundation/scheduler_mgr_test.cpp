@@ -21,12 +21,6 @@ namespace {
 using platform::LogLevel;
 using Strings = std::vector<std::string>;
 
-const bool kResetRegistered = (test::AddResetHook([] {
-                                   SchedulerMgr::ResetForTests();
-                                   AppTick::ResetForTests();
-                               }),
-                               true);
-
 const std::string kBoom = DescribeException(InvalidOperationError("boom"));
 
 class SchedulerTest : public test::KavoTest {

@@ -135,8 +135,7 @@ TEST_F(SingletonTest, QuittingFreezesTheRegistry) {
     EXPECT_FALSE(SingletonMgr::Disposing());
 
     // A registry disposed before quitting cannot be brought back while quitting.
-    SingletonMgr::ResetForTests();
-    Application::ResetForTests();
+    RestartHost();
     SingletonMgr::Initialize();
     SingletonMgr::Dispose();
     Application::Quit();
@@ -164,8 +163,7 @@ TEST_F(SingletonTest, WorldResetAndRegistryResetLeaveNoInstanceBehind) {
     SingletonMgr::Initialize();
     std::weak_ptr<Alpha> alpha = Alpha::Inst();
     std::weak_ptr<Gamma> gamma = Gamma::Inst();
-    platform::World::Reset();
-    SingletonMgr::ResetForTests();
+    RestartHost();
     EXPECT_FALSE(Alpha::Exist());
     EXPECT_FALSE(Gamma::Exist());
     EXPECT_EQ(SingletonMgr::Count(), 0);

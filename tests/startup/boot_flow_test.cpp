@@ -57,8 +57,6 @@ class BootFlowTest : public test::StartupSceneTest {
   protected:
     void SetUp() override {
         StartupSceneTest::SetUp();
-        BuiltinResources::ResetForTests();
-        PackagedFilesHelper::ResetForTests();
         SetRunningPlatform(RuntimePlatform::LinuxPlayer);
         Write(dir / "src/MainPackage/Assets/Res/hello.txt", "hello v1");
         for (int i = 1; i < kMainFiles; ++i)
@@ -79,9 +77,7 @@ class BootFlowTest : public test::StartupSceneTest {
     }
 
     void TearDown() override {
-        SingletonDriver::Destroy();
-        AssetSystem::Destroy();
-        AssetSystem::SetRemoteFetcher(nullptr);
+        RestartHost();
         fetcher.reset();
         server.reset();
         SetServerAddressOverride(std::nullopt);

@@ -75,9 +75,8 @@ TEST_F(BootTest, TheStoredLanguageIsCopiedUncheckedAndDefaultsToSimplifiedChines
     for (std::optional<int> stored :
          {std::optional<int>(2), std::optional<int>(0), std::optional<int>(7), std::optional<int>()}) {
         SCOPED_TRACE(stored ? std::to_string(*stored) : "absent");
-        SettingsStore::ResetCurrent();
+        RestartHost();
         if (stored) SettingsStore::Current().SetInt("LocalizeLanguage", *stored);
-        GlobalMgr::ResetForTests();
         GlobalMgr::Inst().curLanguage = LanguageID::TraditionalChinese;
         PlaceBoot("EditorSimulate");
         EXPECT_EQ(static_cast<int>(GlobalMgr::Inst().curLanguage), stored.value_or(1));
@@ -138,7 +137,9 @@ TEST_F(BootTest, QuittingDestroysTheAssetSystemOnlyWhileTheQuitHookLives) {
     Application::Quit();
     EXPECT_TRUE(AssetSystem::ContainsPackage("MainPackage"));
 
-    Application::ResetForTests();
+    RestartHost();
+    AssetSystem::Initialize();
+    AssetSystem::CreatePackage("MainPackage");
     auto object = platform::SceneObject::Create("ApplicationQuit");
     object->AddComponent<BhvApplicationQuit>();
     EXPECT_TRUE(object->GetScene()->IsKeepAcrossLoads());

@@ -20,9 +20,6 @@ using platform::LogLevel;
 
 const bool kResetHook = [] {
     test::AddResetHook([] {
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-        PackagedFilesHelper::ResetForTests();
         SetServerAddressOverride(std::nullopt);
         SetRunningPlatform(RuntimePlatform::LinuxPlayer);
     });
@@ -79,11 +76,13 @@ TEST_F(ServicesTest, BuiltInFileQueryReadsTheListOnce) {
     EXPECT_FALSE(PackagedFilesHelper::FileExists("MainPackage", "a.bundle"));
     EXPECT_EQ(BuiltinResources::LoadCount(), 1);
 
-    PackagedFilesHelper::ResetForTests();
+    // A new start of the host reads it again.
+    RestartHost();
+    BuiltinResources::SetRoot(dir.path());
     EXPECT_TRUE(query.Query("MainPackage", "a.bundle", "123"));
     EXPECT_TRUE(query.Query("AnyPackage", "b.rawfile", "not a crc"));
     EXPECT_FALSE(query.Query("MainPackage", "c.bundle", "123"));
-    EXPECT_EQ(BuiltinResources::LoadCount(), 2);
+    EXPECT_EQ(BuiltinResources::LoadCount(), 1);
 }
 
 TEST_F(ServicesTest, EncryptionUtilsRoundTripKeepsTheZeroPadding) {
@@ -171,6 +170,7 @@ class DecryptionTest : public test::KavoTest {
 };
 
 TEST_F(DecryptionTest, LoadsEncryptedBundlesWithItsLogs) {
+    AssetSystem::SetSceneLoader(std::make_shared<RecordingSceneLoader>());  // records instead of building
     auto package = Offline(std::make_shared<FsmInitialize::FileStreamDecryption>());
     auto handle = package->LoadAssetSync<TextAsset>("Assets/Res/hello.txt");
     ASSERT_EQ(handle->Status(), EOperationStatus::Succeed) << handle->LastError();

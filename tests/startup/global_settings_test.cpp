@@ -18,11 +18,6 @@ namespace {
 
 using platform::LogLevel;
 
-const bool kResetHook = [] {
-    test::AddResetHook(&GlobalMgr::ResetForTests);
-    return true;
-}();
-
 using GlobalSettingsTest = test::KavoTest;
 
 TEST_F(GlobalSettingsTest, StartsInTheMainlandWithSimplifiedChinese) {

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 using namespace platform::assets;
 using platform::LogLevel;
 
-const bool kResetHook = [] {
-    test::AddResetHook([] {
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-    });
-    return true;
-}();
-
 const std::string kRawModule = "raw package module";
 
 // Records the server requests of host-mode packages and answers none of them.
@@ -259,6 +251,7 @@ TEST_F(HotResMgrTest, VersionRequestsAskTheServerWithTimeStampAndTimeOut) {
 }
 
 TEST_F(HotResMgrTest, ScenesLoadInSingleModeThenCallBack) {
+    AssetSystem::SetSceneLoader(std::make_shared<RecordingSceneLoader>());  // records instead of building
     auto mgr = Boot();
     mgr->SetCurrentPackage(false);  // scenes still come from the main package
     int called = 0;
@@ -271,7 +264,7 @@ TEST_F(HotResMgrTest, ScenesLoadInSingleModeThenCallBack) {
     ASSERT_EQ(loader->Requests().size(), 1u);
     EXPECT_EQ(loader->Requests()[0].packageName, "MainPackage");
     EXPECT_EQ(loader->Requests()[0].location, "Assets/Scenes/Root.engine");
-    EXPECT_EQ(loader->Requests()[0].mode, LoadSceneMode::Single);
+    EXPECT_EQ(loader->Requests()[0].mode, platform::LoadSceneMode::Single);
     EXPECT_EQ(loader->Requests()[0].priority, 0);
     mgr->LoadScene("Assets/Scenes/Root.engine");  // no callback
     Frames(5);

@@ -79,9 +79,6 @@ class PatchFlowTest : public test::KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-        PackagedFilesHelper::ResetForTests();
         SetRunningPlatform(RuntimePlatform::LinuxPlayer);
         // MainPackage: one bundle (Assets/Res, encrypted) and 19 raw files; RawPackage: the module.
         Write(dir / "src/MainPackage/Assets/Res/hello.txt", "hello v1");
@@ -95,7 +92,6 @@ class PatchFlowTest : public test::KavoTest {
     void TearDown() override {
         StopApp();
         server.reset();
-        AssetSystem::ResetForTests();
         SetServerAddressOverride(std::nullopt);
         KavoTest::TearDown();
     }
@@ -156,10 +152,7 @@ class PatchFlowTest : public test::KavoTest {
 
     void StopApp() {
         recorder.RemoveAllListener();
-        SingletonDriver::Destroy();
-        EventBus::Destroy();
-        AssetSystem::Destroy();
-        AssetSystem::SetRemoteFetcher(nullptr);
+        RestartHost();
         fetcher.reset();
         manager = nullptr;
     }

@@ -16,14 +16,6 @@ namespace {
 using platform::LogLevel;
 using platform::assets::BuiltinResources;
 
-const bool kResetHook = [] {
-    test::AddResetHook([] {
-        BuiltinResources::ResetForTests();
-        GlobalMgr::ResetForTests();
-    });
-    return true;
-}();
-
 constexpr const char* kConf = R"({"Translation": {
     "tn": {"title": "更新資源", "retry": "重試"},
     "en": {"title": "Updating", "retry": "Retry"},

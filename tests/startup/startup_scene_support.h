@@ -18,20 +18,11 @@ class StartupSceneTest : public KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        ResetServices();
+        platform::AndroidHost::SetCurrent(nullptr);
     }
     void TearDown() override {
-        platform::gameframework::SingletonDriver::Destroy();
         KavoTest::TearDown();
-        ResetServices();
-    }
-
-    static void ResetServices() {
-        platform::gameframework::SingletonDriver::Destroy();
-        platform::gameframework::EventBus::Destroy();
-        platform::assets::AssetSystem::ResetForTests();
         platform::AndroidHost::SetCurrent(nullptr);
-        GlobalMgr::ResetForTests();
     }
 
     // The texts logged at `level`, in order, that are among `wanted`.

@@ -1,10 +1,8 @@
 #include "kavo_test.h"
 
-#include "foundation/singleton_mgr.h"
-#include "platform/engine/application.h"
-#include "platform/engine/settings_store.h"
-
 #include <vector>
+
+#include "platform/engine/application.h"
 
 namespace kavo::test {
 
@@ -24,32 +22,39 @@ void RunResetHooks() {
         hook();
 }
 
-namespace {
-void ResetPlatform() {
-    // After World::Reset(): component singletons have left the registry with their objects.
-    SingletonMgr::ResetForTests();
-    platform::SettingsStore::ResetCurrent();
-    platform::Application::ResetForTests();
+platform::HostConfig TestHostConfig() {
+    platform::HostConfig config;
+    config.temporaryDataFolder = true;
+    return config;
 }
-}  // namespace
 
 void KavoTest::SetUp() {
+    platform::Host::Shutdown();
     RunResetHooks();
-    platform::World::Reset();
-    ResetPlatform();
+    platform::HostConfig config = TestHostConfig();
+    ConfigureHost(config);
+    platform::Host::Initialize(std::move(config));
     m_log = std::make_unique<platform::LogCapture>();
 }
 
 void KavoTest::TearDown() {
-    platform::World::Reset();
+    platform::Host::Shutdown();
     RunResetHooks();
-    ResetPlatform();
     m_log.reset();
 }
 
 void KavoTest::Frames(int frames, double dt) {
     for (int i = 0; i < frames; ++i)
         world().Step(dt);
+}
+
+void KavoTest::RestartHost() {
+    platform::HostConfig config = TestHostConfig();
+    config.logSink = platform::Log::Sink();  // the capture records on across the restart
+    config.persistentDataPath = platform::Application::PersistentDataPath();  // as a restarted game finds it
+    ConfigureHost(config);
+    platform::Host::Shutdown();
+    platform::Host::Initialize(std::move(config));
 }
 
 }  // namespace kavo::test

@@ -1,4 +1,5 @@
-// The shared fixture: a fresh world and a captured log for every test.
+// The shared fixture: every test runs in a host started afresh (a fresh world, an in-memory settings store,
+// a temporary data folder, the package-scene loader) with a captured log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,13 +7,17 @@
 #include <memory>
 
 #include "platform/engine/log.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 
 namespace kavo::test {
 
-// Hooks that reset a layer's static registries between tests; each layer registers its own.
+// Hooks that reset a test file's own state between tests (the host resets the library's).
 void AddResetHook(void (*hook)());
 void RunResetHooks();
+
+// The configuration the fixture starts the host with.
+platform::HostConfig TestHostConfig();
 
 class KavoTest : public ::testing::Test {
   protected:
@@ -23,6 +28,11 @@ class KavoTest : public ::testing::Test {
     platform::LogCapture& log() { return *m_log; }
     // Steps `frames` frames of `dt` seconds.
     void Frames(int frames, double dt = 1.0 / 60.0);
+    // Shuts the host down and starts it again with the test configuration and the same data folder (as a
+    // restarted game finds it); log() records on throughout.
+    void RestartHost();
+    // What a test adds to TestHostConfig() each time the fixture starts the host (SetUp, RestartHost).
+    virtual void ConfigureHost(platform::HostConfig&) {}
 
   private:
     std::unique_ptr<platform::LogCapture> m_log;

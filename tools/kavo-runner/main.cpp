@@ -31,20 +31,17 @@
 #include "platform/core/numbers.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
-#include "platform/engine/settings_store.h"
 #include "platform/gameframework/event_bus.h"
-#include "platform/gameframework/singleton_driver.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/global_mgr.h"
-#include "startup/launcher/fsm_init_game.h"
-#include "startup/launcher/game_manager.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
-#include "startup/patch/patch_manager.h"
 #include "startup/patch/patch_window.h"
 #include "startup/startup_scenes.h"
+#include "startup/startup_status.h"
 #include "tools/alloc_count/allocation_counter.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/packaging/package_builder.h"
@@ -288,19 +285,13 @@ class Runner {
     }
 
     ~Runner() {
-        // The singletons are disposed as the framework's shutdown does, then the world goes (its objects'
-        // hooks may still log), then the services, the server and the temporary folders.
+        // The singletons are disposed as the framework's shutdown does, then the host takes the process down
+        // (the world's objects first, their hooks may still log), then the server and the temporary folders.
         if (m_sink) m_sink->Quiet();
         kavo::SingletonMgr::Dispose();
-        kavo::platform::World::Reset();
-        kavo::platform::gameframework::SingletonDriver::Destroy();
-        kavo::platform::gameframework::EventBus::Destroy();
-        assets::AssetSystem::Destroy();
-        assets::AssetSystem::SetRemoteFetcher(nullptr);
+        kavo::platform::Host::Shutdown();
         m_fetcher.reset();
         if (m_server) m_server->Stop();
-        kavo::platform::SettingsStore::ResetCurrent();
-        Log::SetSink(nullptr);
         std::error_code ec;
         if (!m_work.empty()) fs::remove_all(m_work, ec);
     }
@@ -308,7 +299,7 @@ class Runner {
   private:
     int ServeContent() {
         const fs::path server = m_work / "server";
-        const std::string folder = std::string(kavo::PlatformFolder(kavo::RunningPlatform())) + "vesko_old";
+        const std::string folder = kavo::HostServerFolder();
         for (const char* package : kPackages) {
             fs::path source = m_options.content / package;
             const fs::path built = fs::path(KAVO_SAMPLE_CONTENT_DIR) / package;
@@ -347,10 +338,11 @@ class Runner {
 
     void SetUpEngine(const fs::path& data) {
         m_sink = std::make_shared<RunnerLogSink>();
-        Log::SetSink(m_sink);
-        kavo::platform::Application::SetPersistentDataPath(data);
-        kavo::platform::SettingsStore::SetCurrent(
-            std::make_shared<kavo::platform::SettingsStore>(data / "settings.json"));
+        kavo::platform::HostConfig config;
+        config.logSink = m_sink;
+        config.settingsFile = data / "settings.json";
+        config.persistentDataPath = data;
+        kavo::platform::Host::Initialize(std::move(config));
         assets::AssetSystem::SetPersistentRoot(data);
         assets::AssetSystem::SetDownloadLimits(m_options.downloadLimits);
         assets::AssetSystem::SetBuildinRoot(m_work / "app");
@@ -400,29 +392,21 @@ class Runner {
     // Why the run cannot reach the root scene any more; empty while it still may.
     std::string StopReason() const {
         if (kavo::platform::Application::IsQuitting()) return "the application quit";
-        auto* game = kavo::platform::gameframework::SingletonDriver::IsInitialized()
-                         ? kavo::platform::gameframework::SingletonDriver::GetSingleton<kavo::GameManager>()
-                         : nullptr;
-        if (!game || !game->Machine()) return {};
-        auto* init = game->Machine()->GetNode<kavo::FsmInitGame>();
-        using Stage = kavo::FsmInitGame::Stage;
-        if (init->CurrentStage() == Stage::Refused) return "the module failed its signature check";
-        if (init->CurrentStage() == Stage::ModuleFailed) return "the module could not be loaded";
+        using Outcome = kavo::StartupStatus::Outcome;
+        switch (kavo::CurrentStartupStatus().outcome) {
+            case Outcome::Refused:
+                return "the module failed its signature check";
+            case Outcome::ModuleFailed:
+                return "the module could not be loaded";
+            case Outcome::Running:
+                break;
+        }
         return {};
     }
 
     // Where the run stood: the patch state or the launcher.
     std::string Where() const {
-        using kavo::platform::gameframework::SingletonDriver;
-        std::string where = "before the patch flow";
-        if (SingletonDriver::IsInitialized()) {
-            if (auto* game = SingletonDriver::GetSingleton<kavo::GameManager>(); game && game->Machine()) {
-                where = "in the launcher (" + std::string(game->Machine()->CurrentNode()) + ")";
-            } else if (auto* patch = SingletonDriver::GetSingleton<kavo::PatchManager>();
-                       patch && patch->Machine()) {
-                where = "in the patch flow (" + std::string(patch->Machine()->CurrentNode()) + ")";
-            }
-        }
+        std::string where = kavo::CurrentStartupStatus().where;
         if (!m_lastBox.empty()) where += "; last box: \"" + m_lastBox + "\"";
         return where;
     }

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool kResetHook = [] {
-    test::AddResetHook([] {
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-    });
-    return true;
-}();
-
 AesKeyIv Key(std::uint8_t seed) {
     AesKeyIv key;
     for (int i = 0; i < 16; ++i) {
@@ -159,6 +151,7 @@ TEST_F(AssetSystemTest, PackerWritesAnEncryptedPackage) {
 }
 
 TEST_F(AssetSystemTest, OfflineLoadsFromEncryptedBundles) {
+    AssetSystem::SetSceneLoader(std::make_shared<RecordingSceneLoader>());  // records instead of building
     Pack();
     auto package = Offline();
     EXPECT_EQ(package->PlayMode(), EPlayMode::Offline);
@@ -280,6 +273,7 @@ TEST_F(AssetSystemTest, ReleasedBundlesUnload) {
 }
 
 TEST_F(AssetSystemTest, EditorSimulationReadsTheLooseSourceFolder) {
+    AssetSystem::SetSceneLoader(std::make_shared<RecordingSceneLoader>());  // records instead of building
     auto package = AssetSystem::CreatePackage("MainPackage");
     EditorSimulateModeParameters p;
     p.SimulateSourceFolder = EditorSimulateModeHelper::SimulateBuild("BuiltinBuildPipeline", "MainPackage");

@@ -15,12 +15,10 @@ class RemoteFetcherTest : public test::NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        AssetSystem::ResetForTests();
         AssetSystem::Initialize();
         AssetSystem::SetRemoteFetcher(fetcher = std::make_shared<HttpRemoteFetcher>(shared_client()));
     }
     void TearDown() override {
-        AssetSystem::ResetForTests();
         NetTest::TearDown();
     }
     // Frames until the operation ends: the asset system's update polls the client.

@@ -22,14 +22,6 @@ namespace {
 using namespace platform::assets;
 using platform::SceneObject;
 
-const bool kResetHook = [] {
-    AddResetHook([] {
-        AssetSystem::ResetForTests();
-        BuiltinResources::ResetForTests();
-    });
-    return true;
-}();
-
 // A tower with a gun on top: the tower's probe aims at the top object and names the gun's probe as its peer.
 constexpr const char* kTowerTemplate = R"({"objects": [
   {"id": 1, "name": "Tower", "layer": 4,

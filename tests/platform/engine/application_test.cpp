@@ -52,7 +52,7 @@ TEST_F(ApplicationTest, QuitSavesTheSettingsStore) {
     EXPECT_EQ(SettingsStore(file).GetInt("LastExit"), 1);
 }
 
-TEST_F(ApplicationTest, StateAndResetForTests) {
+TEST_F(ApplicationTest, StateAndRestart) {
     EXPECT_TRUE(Application::IsPlaying());
     Application::SetIsPlaying(false);
     Application::SetTargetFrameRate(60);
@@ -71,7 +71,9 @@ TEST_F(ApplicationTest, StateAndResetForTests) {
     Application::SubscribeQuitting([&] { notified = true; });
     Application::Quit();
 
-    Application::ResetForTests();
+    // A fresh start without a data folder of its own gets a new temporary one.
+    Host::Shutdown();
+    Host::Initialize(test::TestHostConfig());
     EXPECT_TRUE(Application::IsPlaying());
     EXPECT_FALSE(Application::IsQuitting());
     EXPECT_EQ(Application::TargetFrameRate(), -1);
@@ -124,7 +126,7 @@ TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
     ran.clear();
     EXPECT_TRUE(Application::UnregisterStartHook(cToken));
     EXPECT_FALSE(Application::UnregisterStartHook(cToken));
-    Application::ResetForTests();  // keeps the hooks
+    RestartHost();  // keeps the hooks
     Application::RunStartHooks();
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
     EXPECT_THROW(Application::RegisterStartHook(nullptr), ArgumentError);

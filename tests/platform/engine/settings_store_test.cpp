@@ -172,7 +172,7 @@ TEST_F(SettingsStoreTest, CurrentStoreIsReplaceable) {
     SettingsStore::SetCurrent(std::make_shared<SettingsStore>(File()));
     EXPECT_FALSE(SettingsStore::Current().HasKey("x"));
     SettingsStore::Current().SetInt("y", 2);
-    SettingsStore::ResetCurrent();  // the file store saves as it goes
+    SettingsStore::SetCurrent(nullptr);  // the file store saves as it goes
     EXPECT_FALSE(SettingsStore::Current().HasKey("y"));
     EXPECT_EQ(SettingsStore(File()).GetInt("y"), 2);
 }

@@ -12,7 +12,6 @@
 namespace kavo::platform::gameframework {
 namespace {
 
-const bool kResetRegistered = (test::AddResetHook(&EventBus::Destroy), true);
 
 struct Ping : IEventMessage {
     int value = 0;
@@ -34,7 +33,6 @@ class EventBusTest : public test::KavoTest {
 };
 
 TEST_F(EventBusTest, DeliversToTheExactClassNewestFirst) {
-    EXPECT_TRUE(kResetRegistered);
     EventBus::AddListener<Ping>(Recorder("a"));
     EventBus::AddListener<Ping>(
         [this](const Ping& p) { calls.push_back("typed" + std::to_string(p.value)); });
@@ -135,7 +133,7 @@ TEST_F(EventBusTest, DestroyDuringASendStopsTheRest) {
     EventBus::AddListener<Ping>(Recorder("never"));
     EventBus::AddListener<Ping>([&](const Ping&) {
         calls.push_back("destroy");
-        EventBus::Destroy();
+        RestartHost();
     });
     EventBus::SendMessage(Ping{});
     EXPECT_EQ(calls, (std::vector<std::string>{"destroy"}));

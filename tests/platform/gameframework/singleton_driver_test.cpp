@@ -41,10 +41,6 @@ class SingletonDriverTest : public test::KavoTest {
         g_journal.clear();
         SingletonDriver::Initialize();
     }
-    void TearDown() override {
-        SingletonDriver::Destroy();
-        KavoTest::TearDown();
-    }
 };
 
 TEST_F(SingletonDriverTest, UpdatesByPriorityThenCreationOrderAndDestroysInReverse) {
@@ -66,7 +62,7 @@ TEST_F(SingletonDriverTest, UpdatesByPriorityThenCreationOrderAndDestroysInRever
     EXPECT_TRUE(SingletonDriver::DestroySingleton<Probe<2>>());
     EXPECT_FALSE(SingletonDriver::Contains<Probe<2>>());
     EXPECT_THROW(SingletonDriver::Instance<Probe<2>>(), InvalidOperationError);
-    SingletonDriver::Destroy();
+    RestartHost();
     EXPECT_EQ(g_journal, (Lines{"P2.destroy", "P3.destroy", "P1.destroy"}));
     EXPECT_THROW(SingletonDriver::CreateSingleton<Probe<1>>(), InvalidOperationError);
 }

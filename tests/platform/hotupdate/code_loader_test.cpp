@@ -19,7 +19,6 @@
 namespace kavo::platform {
 namespace {
 
-const bool kResetRegistered = (test::AddResetHook(&CodeLoader::ResetMetadataForTests), true);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -132,7 +131,6 @@ TEST_F(CodeLoaderTest, VerifiedModuleKeepsTheBytesThatWereChecked) {
 }
 
 TEST_F(CodeLoaderTest, LoadsAVerifiedModuleFromMemoryAndRunsItsEntryOnce) {
-    ASSERT_TRUE(kResetRegistered);
     const Bytes bytes = ReadFile(KAVO_HOT_MODULE_GOOD);
     const VerifiedModule module = Verified("HotUpdate.dll", bytes);
     const ModuleLoadResult first = CodeLoader::LoadModule(module);

@@ -1,4 +1,4 @@
-#include "startup/launcher/package_scene_loader.h"
+#include "platform/document/package_scene_loader.h"
 
 #include <exception>
 #include <string>
@@ -6,15 +6,11 @@
 #include "platform/assets/asset_system.h"
 #include "platform/core/errors.h"
 #include "platform/document/document.h"
+#include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 
-namespace kavo {
-
-namespace assets = platform::assets;
-using platform::Scene;
-using platform::SceneGraph;
-using platform::World;
+namespace kavo::platform {
 
 namespace {
 
@@ -29,20 +25,16 @@ class SceneActivation final : public assets::AsyncOperationBase {
         m_world = &World::Current();
         SceneGraph& graph = m_world->Scenes();
         try {
-            platform::RegisterSceneDocument(graph, m_request.location,
-                                            platform::Json::parse(m_request.document->Text()));
+            RegisterSceneDocument(graph, m_request.location, Json::parse(m_request.document->Text()));
         } catch (const std::exception& e) {
             return Fail("The scene " + m_request.location + " was refused: " + DescribeException(e));
         }
         std::weak_ptr<SceneActivation> self = SharedAs<SceneActivation>();
         const std::string name = m_request.location;
-        m_token = graph.SubscribeSceneLoaded([self, name](Scene& scene, platform::LoadSceneMode) {
+        m_token = graph.SubscribeSceneLoaded([self, name](Scene& scene, LoadSceneMode) {
             if (auto op = self.lock(); op && scene.Name() == name && !op->m_scene) op->m_scene = scene.Id();
         });
-        const auto mode = m_request.mode == assets::LoadSceneMode::Additive
-                              ? platform::LoadSceneMode::Additive
-                              : platform::LoadSceneMode::Single;
-        if (!graph.LoadScene(m_request.location, mode)) {
+        if (!graph.LoadScene(m_request.location, m_request.mode)) {
             Unsubscribe();
             Fail("The scene " + m_request.location + " could not be loaded");
         }
@@ -53,7 +45,7 @@ class SceneActivation final : public assets::AsyncOperationBase {
         if (!m_scene) return;
         Unsubscribe();
         const Scene& active = m_world->Scenes().ActiveScene();
-        if (m_request.mode == assets::LoadSceneMode::Single && active.Id() != m_scene)
+        if (m_request.mode == LoadSceneMode::Single && active.Id() != m_scene)
             return Fail("The scene " + m_request.location + " was replaced before it became active");
         SetProgress(1);
         Succeed();
@@ -83,10 +75,14 @@ std::shared_ptr<assets::AsyncOperationBase> PackageSceneLoader::LoadScene(
     return std::make_shared<SceneActivation>(request);
 }
 
-void PackageSceneLoader::InstallIfNone() {
-    auto current = assets::AssetSystem::SceneLoader();
-    if (!current || dynamic_cast<assets::RecordingSceneLoader*>(current.get()) != nullptr)
-        assets::AssetSystem::SetSceneLoader(std::make_shared<PackageSceneLoader>());
-}
+namespace {
+const HostRegistration kSceneLoaders({"scene loaders",
+                                      {"assets"},
+                                      [](const HostConfig&) {
+                                          assets::AssetSystem::SetSceneLoader(
+                                              std::make_shared<PackageSceneLoader>());
+                                      },
+                                      [] { assets::AssetSystem::SetSceneLoader(nullptr); }});
+}  // namespace
 
-}  // namespace kavo
+}  // namespace kavo::platform
