@@ -190,8 +190,10 @@ void FsmInitGame::InstantiateStaticRes() {
     auto document = HotResMgr::Instance()->Load<DocumentAsset>(name);
     if (!document) return;  // HotResMgr has logged what is missing
     try {
-        auto original = platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
-        platform::Instantiate(original);
+        // The launcher needs the template only for this copy: it is released (destroyed) on return.
+        const platform::Template original =
+            platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
+        platform::Instantiate(*original);
     } catch (const std::exception& e) {
         Log::Error(Format("{0} could not be instantiated: {1}", name, DescribeException(e)));
     }

@@ -376,7 +376,7 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     EXPECT_TRUE(activeWhenDone);
     EXPECT_TRUE(world().Scenes().FindObject("PlainRoot"));
     EXPECT_TRUE(world().Scenes().FindObject("Kept"));
-    EXPECT_FALSE(before->IsAlive());
+    EXPECT_FALSE(before);
 
     // Additive: loaded beside the active scene, which stays active.
     auto additive =
