@@ -29,7 +29,7 @@ const platform::StartHook kOnLoadAtGameStart(&AutoListPoolDriver::OnLoad);
 
 AutoListPoolDriver* AutoListPoolDriver::Current() {
     auto d = State().driver.Get();
-    return d && d->GetSceneObject() ? d.get() : nullptr;
+    return d && d->GetSceneObject() ? d : nullptr;
 }
 
 void AutoListPoolDriver::EnsureDriver() {

@@ -101,10 +101,9 @@ class CloneMap {
     // A reference into the cloned tree points to the clone; any other stays.
     template <class T>
     Handle<T> Remap(const Handle<T>& handle) const {
-        auto target = handle.GetEvenIfDestroyed();
+        const T* target = handle.GetEvenIfDestroyed();
         if (!target) return handle;
-        if (RefObject* clone = Find(target.get()))
-            return Handle<T>(std::static_pointer_cast<T>(clone->shared_from_this()));
+        if (RefObject* clone = Find(target)) return Handle<T>(static_cast<T*>(clone));
         return handle;
     }
 
@@ -283,7 +282,7 @@ Json WriteValue(const V& v, DocumentWriter& w) {
     } else if constexpr (std::is_same_v<V, AssetRef>) {
         return AssetJson(v);
     } else if constexpr (IsHandleField<V>::value) {
-        return w.Reference(v.Get().get());
+        return w.Reference(v.Get());
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
         Json out = Json::array();
         for (const auto& item : v)

@@ -11,7 +11,7 @@ bool Selectable::IsInteractable() const {
     if (!m_interactable) return false;
     for (const SceneObject* o = GetSceneObject(); o; o = o->Parent())
         for (const auto& c : o->Components())
-            if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->Enabled())
+            if (auto* group = dynamic_cast<const CanvasGroup*>(c); group && group->Enabled())
                 if (!group->Interactable()) return false;
     return true;
 }

@@ -50,13 +50,13 @@ std::string Text0(MainStringType type) {
 }
 
 template <class T>
-std::shared_ptr<T> ComponentAt(const SceneObject& root, const char* path) {
+Handle<T> ComponentAt(const SceneObject& root, const char* path) {
     auto object = root.Find(path);
     return object ? object->GetComponent<T>() : nullptr;
 }
 
-void SetActive(const std::shared_ptr<SceneObject>& object, bool active) {
-    if (object && object->IsAlive()) object->SetActive(active);
+void SetActive(SceneObject* object, bool active) {
+    if (object) object->SetActive(active);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ void SetActive(const std::shared_ptr<SceneObject>& object, bool active) {
 // MessageBox
 
 std::shared_ptr<PatchWindow::MessageBox> PatchWindow::MessageBox::Create(
-    const std::shared_ptr<SceneObject>& cloneObject) {
+    const Handle<SceneObject>& cloneObject) {
     auto box = std::make_shared<MessageBox>();
     box->_cloneObject = cloneObject;
     box->_content = ComponentAt<Text>(*cloneObject, "txt_content");
@@ -88,7 +88,7 @@ void PatchWindow::MessageBox::Show(const std::string& content, std::function<voi
 void PatchWindow::MessageBox::Hide() {
     if (auto text = _content.Get()) text->SetText("");
     _clickOK = nullptr;
-    SetActive(_cloneObject, false);
+    SetActive(_cloneObject.Get(), false);
 }
 
 bool PatchWindow::MessageBox::ActiveSelf() const {
@@ -114,7 +114,7 @@ void PatchWindow::MessageBox::OnClickOK() {
 // ---------------------------------------------------------------------------------------------------------
 // PatchWindow
 
-std::shared_ptr<PatchWindow> PatchWindow::Instance() {
+platform::Handle<PatchWindow> PatchWindow::Instance() {
     bool resolved = false;
     return detail::FindOrCreateSceneComponent(InstanceSlot(), "PatchWindow", resolved);
 }
@@ -215,7 +215,7 @@ void PatchWindow::ShowMessageBox(const std::string& content, std::function<void(
     // By index: showing a box may open another one.
     for (size_t i = 0; i < _msgBoxList.size(); ++i) {
         std::shared_ptr<MessageBox> box = _msgBoxList[i];
-        if (box->Object()->IsAlive() && !box->ActiveSelf()) {
+        if (box->Object() && !box->ActiveSelf()) {
             box->Show(content, std::move(ok));
             return;
         }
@@ -233,7 +233,7 @@ void PatchWindow::ShowMessageBox(const std::string& content, std::function<void(
 std::vector<std::shared_ptr<PatchWindow::MessageBox>> PatchWindow::VisibleMessageBoxes() const {
     std::vector<std::shared_ptr<MessageBox>> shown;
     for (const auto& box : _msgBoxList)
-        if (box->Object()->IsAlive() && box->Object()->ActiveInHierarchy()) shown.push_back(box);
+        if (box->Object() && box->Object()->ActiveInHierarchy()) shown.push_back(box);
     std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
         return a->Object()->GetSiblingIndex() < b->Object()->GetSiblingIndex();
     });

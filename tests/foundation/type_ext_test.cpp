@@ -147,13 +147,13 @@ TEST_F(TypeExtWidgetTest, WidgetPropertiesAreReachedThroughTheSameTable) {
     int heard = 0;
     slider->onValueChanged.Add([&](float) { ++heard; });
     TypeMembers::GetProperty(type, "value", TypeExt::kPublicMembers)
-        ->SetValue(slider.get(), TypeExt::ConvertTo(Object(3), TypeOf<float>()));
-    EXPECT_EQ(TypeExt::GetPropertyValue(type, "value", slider.get()), Object(3.0f));
-    EXPECT_EQ(TypeExt::GetPropertyValue(type, "interactable", slider.get()), Object(true));  // from the base
+        ->SetValue(slider.Get(), TypeExt::ConvertTo(Object(3), TypeOf<float>()));
+    EXPECT_EQ(TypeExt::GetPropertyValue(type, "value", slider.Get()), Object(3.0f));
+    EXPECT_EQ(TypeExt::GetPropertyValue(type, "interactable", slider.Get()), Object(true));  // from the base
     EXPECT_EQ(heard, 1);
     // Widget values are properties (behind accessors), not fields.
     int value = 0;
-    EXPECT_FALSE(TypeExt::GetFieldValue(type, "value", value, slider.get()));
+    EXPECT_FALSE(TypeExt::GetFieldValue(type, "value", value, slider.Get()));
 }
 
 }  // namespace

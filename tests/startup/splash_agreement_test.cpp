@@ -36,8 +36,8 @@ class SplashTest : public test::StartupSceneTest {
         });
         ASSERT_TRUE(CurrentScenes().LoadScene("Splash"));
     }
-    std::shared_ptr<SplashComponent> Splash() { return CurrentScenes().FindObjectOfType<SplashComponent>(); }
-    std::shared_ptr<Agreement> FindAgreement() { return CurrentScenes().FindObjectOfType<Agreement>(); }
+    platform::Handle<SplashComponent> Splash() { return CurrentScenes().FindObjectOfType<SplashComponent>(); }
+    platform::Handle<Agreement> FindAgreement() { return CurrentScenes().FindObjectOfType<Agreement>(); }
     // Steps until the splash asks for "Main"; the number of frames that took (-1 if it never did).
     int FramesUntilRequest(double dt, int limit = 2000) {
         for (int frame = 1; frame <= limit; ++frame) {

@@ -57,12 +57,12 @@ TEST_F(MemberTableTest, BoxedWritesGoThroughTheAccessorsAndRaiseTheChangeEventOn
     std::vector<float> heard;
     value.ChangeEvent()->List<void(float)>(*slider).Add([&](float v) { heard.push_back(v); });
 
-    value.SetValue(slider.get(), Object(0.25f));
-    value.SetValue(slider.get(), Object(0.25f));  // no change, no event
-    value.SetValue(slider.get(), Object(7.0f));   // clamped by SetValue
+    value.SetValue(slider.Get(), Object(0.25f));
+    value.SetValue(slider.Get(), Object(0.25f));  // no change, no event
+    value.SetValue(slider.Get(), Object(7.0f));   // clamped by SetValue
     EXPECT_EQ(heard, (std::vector<float>{0.25f, 1.0f}));
-    EXPECT_EQ(value.GetValue(slider.get()), Object(1.0f));
-    MemberTable::FindProperty(slider->GetType(), "normalizedValue")->SetValue(slider.get(), Object(0.5f));
+    EXPECT_EQ(value.GetValue(slider.Get()), Object(1.0f));
+    MemberTable::FindProperty(slider->GetType(), "normalizedValue")->SetValue(slider.Get(), Object(0.5f));
     EXPECT_EQ(slider->Value(), 0.5f);
 
     // The event list found by name is the widget's own.
@@ -101,8 +101,8 @@ TEST_F(MemberTableTest, BoxedGetAndSetRoundTripEveryFieldKind) {
         const PropertyInfo* p = MemberTable::FindProperty(TypeOf<Probe>(), name);
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->IsField());
-        p->SetValue(probe.get(), boxed);
-        const Object back = p->GetValue(probe.get());
+        p->SetValue(probe.Get(), boxed);
+        const Object back = p->GetValue(probe.Get());
         if (boxed.IsList()) {
             ASSERT_TRUE(back.IsList());
             EXPECT_EQ(back.ToText(), boxed.ToText());
@@ -117,8 +117,8 @@ TEST_F(MemberTableTest, BoxedGetAndSetRoundTripEveryFieldKind) {
     EXPECT_EQ(probe->names, (std::vector<std::string>{"a", "b"}));
 
     // Null sets the type's default, as reflection does.
-    MemberTable::FindProperty(TypeOf<Probe>(), "label")->SetValue(probe.get(), Object());
-    MemberTable::FindProperty(TypeOf<Probe>(), "target")->SetValue(probe.get(), Object());
+    MemberTable::FindProperty(TypeOf<Probe>(), "label")->SetValue(probe.Get(), Object());
+    MemberTable::FindProperty(TypeOf<Probe>(), "target")->SetValue(probe.Get(), Object());
     EXPECT_EQ(probe->label, "");
     EXPECT_EQ(probe->target.Get(), nullptr);
 }
@@ -148,14 +148,14 @@ TEST_F(MemberTableTest, MisuseIsRefusedWithAClearError) {
     auto button = object->AddComponent<Button>();
     const PropertyInfo& value = *MemberTable::FindProperty(TypeOf<Slider>(), "value");
     try {
-        value.SetValue(slider.get(), Object("half"));
+        value.SetValue(slider.Get(), Object("half"));
         FAIL() << "a text was taken for a float";
     } catch (const CastError& e) {
         EXPECT_STREQ(e.what(), "The property Slider.value takes a Single, not a String");
     }
-    EXPECT_THROW(value.SetValue(slider.get(), Object(1.0)), CastError);  // exact type: no double for float
+    EXPECT_THROW(value.SetValue(slider.Get(), Object(1.0)), CastError);  // exact type: no double for float
     EXPECT_EQ(slider->Value(), 0.0f);
-    EXPECT_THROW(value.SetValue(button.get(), Object(0.5f)), ArgumentError);  // not a slider
+    EXPECT_THROW(value.SetValue(button.Get(), Object(0.5f)), ArgumentError);  // not a slider
     EXPECT_THROW(value.GetValue(nullptr), ArgumentError);
     EXPECT_THROW(MemberTable::FindEvent(TypeOf<Slider>(), "onValueChanged")->List<void(int)>(*slider),
                  CastError);
@@ -170,11 +170,11 @@ TEST_F(MemberTableTest, DocumentsInstantiateAndTheDumpReadTheSameEntries) {
     auto slider = root->GetComponent<Slider>();
     const PropertyInfo& value = *MemberTable::FindProperty(TypeOf<Slider>(), "value");
     const PropertyInfo& text = *MemberTable::FindProperty(TypeOf<platform::ui::Text>(), "text");
-    EXPECT_EQ(value.GetValue(slider.get()), Object(4.0f));
-    EXPECT_EQ(text.GetValue(root->GetComponent<platform::ui::Text>().get()), Object("Volume"));
+    EXPECT_EQ(value.GetValue(slider.Get()), Object(4.0f));
+    EXPECT_EQ(text.GetValue(root->GetComponent<platform::ui::Text>().Get()), Object("Volume"));
 
-    value.SetValue(slider.get(), Object(6.4f));  // whole numbers: 6
-    text.SetValue(root->GetComponent<platform::ui::Text>().get(), Object("Music"));
+    value.SetValue(slider.Get(), Object(6.4f));  // whole numbers: 6
+    text.SetValue(root->GetComponent<platform::ui::Text>().Get(), Object("Music"));
     const platform::Json dump = platform::DumpTree(*root);
     const auto& components = dump["objects"][0]["components"];
     EXPECT_EQ(components[0]["fields"]["value"], 6);
@@ -191,8 +191,8 @@ TEST_F(MemberTableTest, DocumentsInstantiateAndTheDumpReadTheSameEntries) {
               (std::vector<std::string>{"interactable", "minValue", "maxValue", "wholeNumbers", "value"}));
 
     auto copy = platform::Instantiate(root);
-    EXPECT_EQ(value.GetValue(copy->GetComponent<Slider>().get()), Object(6.0f));
-    EXPECT_EQ(text.GetValue(copy->GetComponent<platform::ui::Text>().get()), Object("Music"));
+    EXPECT_EQ(value.GetValue(copy->GetComponent<Slider>().Get()), Object(6.0f));
+    EXPECT_EQ(text.GetValue(copy->GetComponent<platform::ui::Text>().Get()), Object("Music"));
 }
 
 }  // namespace
