@@ -409,6 +409,14 @@ TEST_F(DocumentTest, MalformedJsonNamesTheDocumentAndTheByte) {
         EXPECT_EQ(std::string(e.what()).rfind("Broken.doc: /: malformed JSON at byte 14: ", 0), 0u)
             << e.what();
     }
+    // A number no double holds is the loader's error too, not the JSON library's.
+    try {
+        platform::LoadDocumentText(R"({"objects": [{"name": "a", "layer": 1e400}]})", "Huge.doc");
+        ADD_FAILURE() << "accepted";
+    } catch (const platform::DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Huge.doc: /: ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(scenes().DetachedRoots().empty());
 }
 
 TEST_F(DocumentTest, SceneDocumentsLoadByName) {
