@@ -14,6 +14,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/assets/sprite.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/slider.h"
@@ -49,7 +50,8 @@ kavo::platform::Handle<SceneObject> BuildTree(bool detached) {
         } else {
             auto image = o->AddComponent<ui::Image>();
             image->SetColor({0.2f, 0.4f, 0.6f, 1});
-            image->SetSprite({"Common", "Assets/Ui/item.png"});
+            static const auto sprite = std::make_shared<kavo::platform::assets::Sprite>("item", 16, 16);
+            image->SetSprite(sprite);
             image->SetFillAmount(0.75f);
             auto text = o->AddComponent<ui::Text>();
             text->SetText("Item label");

@@ -50,6 +50,19 @@ Asset::Asset(std::string location) : RuntimeObject(NameOf(location)), m_location
 
 Asset::Asset(Named, std::string name) : RuntimeObject(std::move(name)) {}
 
+void Asset::SetLocation(std::string location) {
+    SetName(NameOf(location));
+    m_location = std::move(location);
+}
+
+namespace {
+TypedDataReader g_typedDataReader = nullptr;
+}  // namespace
+
+void SetTypedDataReader(TypedDataReader reader) {
+    g_typedDataReader = reader;
+}
+
 TextAsset::TextAsset(std::string location, Bytes bytes)
     : Asset(std::move(location)), m_bytes(std::move(bytes)) {}
 
@@ -75,6 +88,10 @@ std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes b
         case AssetKind::Raw:
             return std::make_shared<RawFile>(std::move(location), std::move(bytes));
         case AssetKind::Data:
+            if (g_typedDataReader && AsText(bytes).find("\"$type\"") != std::string_view::npos) {
+                nlohmann::json json = ParseJson(std::string(AsText(bytes)), location);
+                if (json.is_object() && json.contains("$type")) return g_typedDataReader(location, json);
+            }
             return std::make_shared<DataAsset>(std::move(location), std::move(bytes));
         case AssetKind::Template:
         case AssetKind::Scene:

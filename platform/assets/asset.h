@@ -33,14 +33,22 @@ class Asset : public RuntimeObject {
     struct Named {};
     Asset(Named, std::string name);
     const std::string& Location() const { return m_location; }
+    // The package it was loaded from; empty when unknown or made at run time.
+    const std::string& Package() const { return m_package; }
+    void SetPackage(std::string package) { m_package = std::move(package); }
     virtual std::string_view TypeName() const { return kTypeName; }
     virtual AssetKind Kind() const = 0;
 
     // Called by the asset system when the bundle that holds the asset unloads.
     void Unload() { MarkDestroyed(); }
 
+  protected:
+    // For assets made by a factory before they know where they come from: the location and the name.
+    void SetLocation(std::string location);
+
   private:
     std::string m_location;
+    std::string m_package;
 };
 
 // Text: the bytes as they are, readable as UTF-8 text. Data and documents are text assets too.
@@ -98,6 +106,11 @@ class DocumentAsset : public TextAsset {
     AssetKind m_kind;
     nlohmann::json m_json;
 };
+
+// Reads a data entry whose JSON names its class ({"$type": ...}); installed by the document layer, which
+// owns serialised fields. It throws FormatError for a document it refuses.
+using TypedDataReader = std::shared_ptr<Asset> (*)(const std::string& location, const nlohmann::json& json);
+void SetTypedDataReader(TypedDataReader reader);
 
 // Builds the asset class of `kind`; throws FormatError for malformed JSON content (or a texture or sprite
 // description that is not one).

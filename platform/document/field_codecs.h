@@ -17,8 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include <optional>
+
+#include "platform/assets/asset.h"
 #include "platform/core/engine_object.h"
 #include "platform/core/numbers.h"
+#include "platform/core/ordered_dictionary.h"
+#include "platform/document/asset_resolver.h"
 #include "platform/document/serialized_fields.h"
 
 namespace kavo::platform {
@@ -122,6 +127,34 @@ template <class T>
 struct IsHandleField<Handle<T>> : std::true_type {
     using Target = T;
 };
+// A handle to an asset: stored as its package reference.
+template <class V>
+struct IsAssetHandle : std::false_type {};
+template <class T>
+requires std::is_base_of_v<assets::Asset, T> struct IsAssetHandle<Handle<T>> : std::true_type {
+    using Target = T;
+};
+
+template <class V>
+struct IsOptionalText : std::is_same<V, std::optional<std::string>> {};
+
+template <class V>
+struct IsDictionary : std::false_type {};
+template <class K, class W>
+struct IsDictionary<OrderedDictionary<K, W>> : std::true_type {
+    using Key = K;
+    using Value = W;
+};
+template <class K>
+constexpr bool kDictionaryKey = std::is_same_v<K, std::string> || Integer<K> || std::is_enum_v<K>;
+
+// An owned value of a registered record type or any type derived from it.
+template <class V>
+struct IsPolymorphic : std::false_type {};
+template <class B>
+requires std::is_base_of_v<RefObject, B> struct IsPolymorphic<std::shared_ptr<B>> : std::true_type {
+    using Base = B;
+};
 
 template <class V>
 concept RectShaped = requires(V v) {
@@ -193,11 +226,28 @@ template <class V>
 constexpr bool kSerializable =
     std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
     std::is_same_v<V, std::string> || std::is_enum_v<V> || std::is_same_v<V, AssetRef> ||
-    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V>;
+    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V> || IsOptionalText<V>::value ||
+    IsPolymorphic<V>::value;
 template <class V>
 struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
 template <class V, class A>
 struct SerializableCheck<std::vector<V, A>> : SerializableCheck<V> {};
+template <class K, class W>
+struct SerializableCheck<OrderedDictionary<K, W>> : std::bool_constant<kDictionaryKey<K> && SerializableCheck<W>::value> {};
+
+// Whether copying a V for Instantiate must look inside it (to remap references or copy owned values).
+template <class V>
+constexpr bool NeedsDeepCopy() {
+    if constexpr (IsHandleField<V>::value || IsPolymorphic<V>::value || FieldRecord<V>) {
+        return true;
+    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
+        return NeedsDeepCopy<typename V::value_type>();
+    } else if constexpr (IsDictionary<V>::value) {
+        return NeedsDeepCopy<typename IsDictionary<V>::Value>();
+    } else {
+        return false;
+    }
+}
 
 // Non-template pieces, in serialized_fields.cpp.
 void ReadBool(const Json& in, bool& out, DocumentReader& r);
@@ -208,6 +258,18 @@ double ReadNumber(const Json& in, bool single, DocumentReader& r);
 void ReadText(const Json& in, std::string& out, DocumentReader& r);
 int64_t ReadEnumBits(const Json& in, const TypeInfo& type, bool isUnsigned, int bytes, DocumentReader& r);
 void ReadAsset(const Json& in, AssetRef& out, DocumentReader& r);
+void ReadOptionalText(const Json& in, std::optional<std::string>& out, DocumentReader& r);
+// The live asset a reference names (null for a null reference); fails when it cannot be resolved.
+std::shared_ptr<assets::Asset> ReadAssetObject(const Json& in, assets::AssetType type, DocumentReader& r);
+Json AssetObjectJson(const assets::Asset* asset);
+// The record class named by {"type": name, ...} that is a `base`; fails otherwise. Null for null.
+const RecordClass* ReadRecordType(const Json& in, const TypeInfo& base, DocumentReader& r);
+void ReadPolymorphicFields(const Json& in, RefObject& object, const RecordClass& cls, DocumentReader& r);
+Json WritePolymorphic(const RefObject* object, DocumentWriter& w);
+std::shared_ptr<RefObject> CopyPolymorphic(const RefObject& from, const CloneMap& map);
+// A dictionary document: checks the array of pairs; `keyText` of each key is what a duplicate names.
+void ExpectPairs(const Json& in, DocumentReader& r);
+[[noreturn]] void FailDuplicateKey(const Json& key, DocumentReader& r);
 // Checks an array of `count` elements.
 void ExpectArray(const Json& in, size_t count, std::string_view what, DocumentReader& r);
 // Reads an object of a record's fields into `object`.
@@ -242,6 +304,42 @@ void ReadValue(const Json& in, V& out, DocumentReader& r) {
             ReadEnumBits(in, TypeOf<V>(), std::is_unsigned_v<U>, static_cast<int>(sizeof(U)), r));
     } else if constexpr (std::is_same_v<V, AssetRef>) {
         ReadAsset(in, out, r);
+    } else if constexpr (IsOptionalText<V>::value) {
+        ReadOptionalText(in, out, r);
+    } else if constexpr (IsAssetHandle<V>::value) {
+        using T = typename IsAssetHandle<V>::Target;
+        out = V(std::dynamic_pointer_cast<T>(ReadAssetObject(in, assets::AssetTypeOf<T>(), r)));
+    } else if constexpr (IsPolymorphic<V>::value) {
+        using B = typename IsPolymorphic<V>::Base;
+        const RecordClass* cls = ReadRecordType(in, TypeOf<B>(), r);
+        if (!cls) {
+            out = nullptr;
+            return;
+        }
+        std::shared_ptr<RefObject> made = cls->Create();
+        ReadPolymorphicFields(in, *made, *cls, r);
+        out = std::dynamic_pointer_cast<B>(made);
+    } else if constexpr (IsDictionary<V>::value) {
+        using K = typename IsDictionary<V>::Key;
+        using W = typename IsDictionary<V>::Value;
+        ExpectPairs(in, r);
+        V items;
+        for (size_t i = 0; i < in.size(); ++i) {
+            auto scope = r.Enter(i);
+            K key{};
+            {
+                auto keyScope = r.Enter(size_t{0});
+                ReadValue(in[i][0], key, r);
+                if (items.ContainsKey(key)) FailDuplicateKey(in[i][0], r);
+            }
+            W value{};
+            {
+                auto valueScope = r.Enter(size_t{1});
+                ReadValue(in[i][1], value, r);
+            }
+            items.Add(std::move(key), std::move(value));
+        }
+        out = std::move(items);
     } else if constexpr (IsHandleField<V>::value) {
         using T = typename IsHandleField<V>::Target;
         auto target = r.ResolveReference(in, TypeOf<T>().Name(), [](const EngineObject* o) {
@@ -281,6 +379,17 @@ Json WriteValue(const V& v, DocumentWriter& w) {
         return EnumJson(TypeOf<V>(), ::kavo::detail::EnumBits(v));
     } else if constexpr (std::is_same_v<V, AssetRef>) {
         return AssetJson(v);
+    } else if constexpr (IsOptionalText<V>::value) {
+        return v ? Json(*v) : Json(nullptr);
+    } else if constexpr (IsAssetHandle<V>::value) {
+        return AssetObjectJson(v.Get());
+    } else if constexpr (IsPolymorphic<V>::value) {
+        return WritePolymorphic(v.get(), w);
+    } else if constexpr (IsDictionary<V>::value) {
+        Json out = Json::array();
+        for (const auto& [key, value] : v)
+            out.push_back(Json::array({WriteValue(key, w), WriteValue(value, w)}));
+        return out;
     } else if constexpr (IsHandleField<V>::value) {
         return w.Reference(v.Get());
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
@@ -300,10 +409,27 @@ Json WriteValue(const V& v, DocumentWriter& w) {
 
 template <class V>
 void CopyValue(const V& from, V& to, const CloneMap& map) {
-    if constexpr (IsHandleField<V>::value) {
+    if constexpr (IsAssetHandle<V>::value) {
+        to = from;  // assets are shared, never copied
+    } else if constexpr (IsHandleField<V>::value) {
         to = map.Remap(from);
+    } else if constexpr (IsPolymorphic<V>::value) {
+        using B = typename IsPolymorphic<V>::Base;
+        to = from ? std::dynamic_pointer_cast<B>(CopyPolymorphic(*from, map)) : nullptr;
+    } else if constexpr (IsDictionary<V>::value) {
+        if constexpr (NeedsDeepCopy<typename IsDictionary<V>::Value>()) {
+            V copy;
+            for (const auto& [key, value] : from) {
+                typename IsDictionary<V>::Value item{};
+                CopyValue(value, item, map);
+                copy.Add(key, std::move(item));
+            }
+            to = std::move(copy);
+        } else {
+            to = from;
+        }
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        if constexpr (IsHandleField<typename V::value_type>::value || FieldRecord<typename V::value_type>) {
+        if constexpr (NeedsDeepCopy<typename V::value_type>()) {
             to.resize(from.size());
             for (size_t i = 0; i < from.size(); ++i)
                 CopyValue(from[i], to[i], map);

@@ -38,6 +38,9 @@ class Cloner {
             for (const Pending& p : m_pending)
                 for (const auto& entry : p.cls->Fields())
                     entry.codec->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
+            // The whole copy holds its values now: derived indexes may be rebuilt.
+            for (const Pending& p : m_pending)
+                p.cls->RunAfterInstantiate(*p.to);
         } catch (...) {
             m_graph.DestroyImmediate(*root);
             throw;

@@ -20,7 +20,8 @@ DocumentError::DocumentError(std::string document, std::string path, std::string
 
 // ---- FieldTable ----
 
-FieldTable::FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad) : m_afterLoad(std::move(afterLoad)) {
+FieldTable::FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad, AfterInstantiateHooks afterInstantiate)
+    : m_afterLoad(std::move(afterLoad)), m_afterInstantiate(std::move(afterInstantiate)) {
     for (const PropertyInfo* p : MemberTable::DeclaredProperties(type))
         if (auto* codec = dynamic_cast<const FieldCodec*>(p->Codec())) m_fields.push_back({p, codec});
 }
@@ -33,6 +34,11 @@ const SerializedField* FieldTable::Find(std::string_view name) const {
 
 void FieldTable::RunAfterLoad(void* object) const {
     for (const auto& hook : m_afterLoad)
+        hook(object);
+}
+
+void FieldTable::RunAfterInstantiate(void* object) const {
+    for (const auto& hook : m_afterInstantiate)
         hook(object);
 }
 
@@ -299,6 +305,110 @@ Json AssetJson(const AssetRef& value) {
     return Json{{"package", value.package}, {"location", value.location}};
 }
 
+void ReadOptionalText(const Json& in, std::optional<std::string>& out, DocumentReader& r) {
+    if (in.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!in.is_string()) Expected("a text or null", in, r);
+    out = in.get<std::string>();
+}
+
+std::shared_ptr<assets::Asset> ReadAssetObject(const Json& in, assets::AssetType type, DocumentReader& r) {
+    AssetRef ref;
+    ReadAsset(in, ref, r);
+    if (ref.IsEmpty()) return nullptr;
+    std::shared_ptr<assets::Asset> asset = ResolveAsset(ref, type);
+    if (!asset)
+        r.Fail(Format("no {0} \"{1}\" in {2}", type.name, ref.location,
+                      ref.package.empty() ? std::string("the default package") : "the package \"" + ref.package + "\""));
+    return asset;
+}
+
+Json AssetObjectJson(const assets::Asset* asset) {
+    if (!asset || !asset->IsAlive()) return nullptr;
+    // An asset made at run time has no package reference; its dump cannot be loaded back.
+    if (asset->Location().empty()) return Json{{"runtime", asset->Name()}};
+    return Json{{"package", asset->Package()}, {"location", asset->Location()}};
+}
+
+const RecordClass* ReadRecordType(const Json& in, const TypeInfo& base, DocumentReader& r) {
+    if (in.is_null()) return nullptr;
+    if (!in.is_object()) Expected("a typed value {\"type\": .., \"fields\": {..}} or null", in, r);
+    for (const auto& [key, item] : in.items())
+        if (key != "type" && key != "fields") {
+            auto scope = r.Enter(key);
+            r.Fail("unknown key of a typed value");
+        }
+    if (!in.contains("type")) r.Fail("a typed value needs its \"type\"");
+    auto scope = r.Enter("type");
+    const Json& name = in["type"];
+    if (!name.is_string()) Expected("a type name", name, r);
+    const std::string text = name.get<std::string>();
+    const RecordClass* cls = FindRecordClass(text);
+    if (!cls) r.Fail(Format("no registered type {0}", text));
+    if (!base.IsAssignableFrom(cls->Type())) r.Fail(Format("{0} is not a {1}", text, base.Name()));
+    if (cls->Type().IsAbstract()) r.Fail(Format("{0} is abstract", text));
+    return cls;
+}
+
+void ReadPolymorphicFields(const Json& in, RefObject& object, const RecordClass& cls, DocumentReader& r) {
+    if (in.contains("fields")) {
+        auto scope = r.Enter("fields");
+        const Json& fields = in["fields"];
+        if (!fields.is_object()) Expected("an object of fields", fields, r);
+        for (const auto& [key, item] : fields.items()) {
+            auto fieldScope = r.Enter(key);
+            const RecordClass::FieldEntry* field = cls.FindField(key);
+            if (!field) r.Fail(Format("{0} has no serialised field of that name", cls.Type().Name()));
+            field->codec->Read(item, field->self(&object), r);
+        }
+    }
+    cls.RunAfterLoad(object);
+}
+
+namespace {
+const RecordClass& RequireRecordClass(const RefObject& object) {
+    const RecordClass* cls = FindRecordClass(object.GetType());
+    if (!cls)
+        throw InvalidOperationError(
+            Format("The type {0} is not registered with KAVO_RECORD_TYPE", object.GetType().Name()));
+    return *cls;
+}
+}  // namespace
+
+Json WritePolymorphic(const RefObject* object, DocumentWriter& w) {
+    if (!object) return nullptr;
+    const RecordClass& cls = RequireRecordClass(*object);
+    Json out = Json::object();
+    out["type"] = cls.Type().Name();
+    Json& fields = out["fields"] = Json::object();
+    for (const auto& field : cls.Fields())
+        field.codec->Write(field.self(const_cast<RefObject*>(object)), fields[field.Name()], w);
+    return out;
+}
+
+std::shared_ptr<RefObject> CopyPolymorphic(const RefObject& from, const CloneMap& map) {
+    const RecordClass& cls = RequireRecordClass(from);
+    std::shared_ptr<RefObject> to = cls.Create();
+    for (const auto& field : cls.Fields())
+        field.codec->Copy(field.self(const_cast<RefObject*>(&from)), field.self(to.get()), map);
+    return to;
+}
+
+void ExpectPairs(const Json& in, DocumentReader& r) {
+    if (!in.is_array()) Expected("an array of [key, value] pairs", in, r);
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!in[i].is_array() || in[i].size() != 2) {
+            auto scope = r.Enter(i);
+            Expected("a [key, value] pair", in[i], r);
+        }
+}
+
+void FailDuplicateKey(const Json& key, DocumentReader& r) {
+    r.Fail(Format("the key {0} is given twice", key.dump()));
+}
+
 }  // namespace detail
 
 // ---- component classes ----
@@ -318,6 +428,21 @@ struct ComponentClassAccess {
         for (const SerializedField& field : table.Fields())
             c.m_fields.push_back({field.property, field.codec, self});
         if (table.HasAfterLoad()) c.m_afterLoad.emplace_back(&table, self);
+        if (table.HasAfterInstantiate()) c.m_afterInstantiate.emplace_back(&table, self);
+    }
+};
+
+struct RecordClassAccess {
+    static RecordClass* New(const TypeInfo& type, std::shared_ptr<RefObject> (*create)()) {
+        auto* c = new RecordClass();
+        c->m_type = &type;
+        c->m_create = create;
+        return c;
+    }
+    static void AddTable(RecordClass& c, const FieldTable& table, void* (*self)(RefObject*)) {
+        for (const SerializedField& field : table.Fields())
+            c.m_fields.push_back({field.property, field.codec, self});
+        if (table.HasAfterLoad()) c.m_afterLoad.emplace_back(&table, self);
     }
 };
 
@@ -332,8 +457,16 @@ struct Declared {
 
 // Classes are built on first use from the declarations, and never freed (their addresses are cached).
 // Recursive: describing a record may read another record's table.
+struct DeclaredRecord {
+    std::shared_ptr<RefObject> (*create)() = nullptr;
+    void* (*self)(RefObject*) = nullptr;
+    void (*describe)(AfterLoadHooks&) = nullptr;
+};
+
 struct Registry {
     std::recursive_mutex mutex;
+    std::unordered_map<const TypeInfo*, DeclaredRecord> records;
+    std::unordered_map<const TypeInfo*, const RecordClass*> recordClasses;
     std::unordered_map<const TypeInfo*, Declared> declared;
     std::unordered_map<const TypeInfo*, const FieldTable*> tables;  // of components and records
     std::unordered_map<const TypeInfo*, const ComponentClass*> classes;
@@ -370,12 +503,87 @@ const ComponentClass* BuildClass(Registry& r, const TypeInfo& type, bool known) 
 
 }  // namespace
 
+namespace {
+
+// The table a record type declares itself, described on first use; null when it declares none.
+const FieldTable* RecordTableOf(Registry& r, const TypeInfo& type, const DeclaredRecord& d) {
+    if (auto it = r.tables.find(&type); it != r.tables.end()) return it->second;
+    if (!d.describe) return nullptr;
+    AfterLoadHooks afterLoad;
+    d.describe(afterLoad);
+    const FieldTable* table = new FieldTable(type, std::move(afterLoad));
+    r.tables.emplace(&type, table);
+    return table;
+}
+
+const RecordClass* BuildRecordClass(Registry& r, const TypeInfo& type) {
+    if (auto it = r.recordClasses.find(&type); it != r.recordClasses.end()) return it->second;
+    auto declared = r.records.find(&type);
+    if (declared == r.records.end()) return nullptr;
+    RecordClass* c = RecordClassAccess::New(type, declared->second.create);
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &type; t; t = t->BaseType())
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto d = r.records.find(*it);
+        if (d == r.records.end()) continue;
+        if (const FieldTable* table = RecordTableOf(r, **it, d->second))
+            RecordClassAccess::AddTable(*c, *table, d->second.self);
+    }
+    r.recordClasses.emplace(&type, c);
+    return c;
+}
+
+}  // namespace
+
 namespace detail {
-void RegisterComponentClass(const TypeInfo& type, std::shared_ptr<Component> (*create)(), uint32_t hooks,
-                            AfterLoadHooks afterLoad, void* (*self)(Component*)) {
+void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(), void* (*self)(RefObject*),
+                         void (*describe)(AfterLoadHooks&)) {
     Registry& r = GetRegistry();
     std::lock_guard lock(r.mutex);
-    auto* table = new FieldTable(type, std::move(afterLoad));  // lives as long as the process
+    r.records[&type] = DeclaredRecord{create, self, describe};
+}
+}  // namespace detail
+
+std::shared_ptr<RefObject> RecordClass::Create() const {
+    if (!m_create)
+        throw InvalidOperationError(
+            Format("The type {0} cannot be created: it needs a public default constructor", m_type->Name()));
+    return m_create();
+}
+
+const RecordClass::FieldEntry* RecordClass::FindField(std::string_view name) const {
+    for (auto it = m_fields.rbegin(); it != m_fields.rend(); ++it)
+        if (it->Name() == name) return &*it;
+    return nullptr;
+}
+
+void RecordClass::RunAfterLoad(RefObject& object) const {
+    for (const auto& [table, self] : m_afterLoad)
+        table->RunAfterLoad(self(&object));
+}
+
+const RecordClass* FindRecordClass(const TypeInfo& type) {
+    Registry& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    return BuildRecordClass(r, type);
+}
+
+const RecordClass* FindRecordClass(std::string_view name) {
+    const TypeInfo* type = FindTypeBySimpleName(name);
+    const RecordClass* c = type ? FindRecordClass(*type) : nullptr;
+    if (!c && (type = FindType(name))) c = FindRecordClass(*type);
+    return c;
+}
+
+namespace detail {
+void RegisterComponentClass(const TypeInfo& type, std::shared_ptr<Component> (*create)(), uint32_t hooks,
+                            AfterLoadHooks afterLoad, AfterInstantiateHooks afterInstantiate,
+                            void* (*self)(Component*)) {
+    Registry& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    // Lives as long as the process.
+    auto* table = new FieldTable(type, std::move(afterLoad), std::move(afterInstantiate));
     Declared& d = r.declared[&type];
     d.create = create;
     d.hooks = hooks;
@@ -420,6 +628,11 @@ const ComponentClass::FieldEntry* ComponentClass::FindField(std::string_view nam
 void ComponentClass::RunAfterLoad(Component& component) const {
     for (const auto& [table, self] : m_afterLoad)
         table->RunAfterLoad(self(&component));
+}
+
+void ComponentClass::RunAfterInstantiate(Component& component) const {
+    for (const auto& [table, self] : m_afterInstantiate)
+        table->RunAfterInstantiate(self(&component));
 }
 
 const ComponentClass* FindComponentClass(const TypeInfo& type) {

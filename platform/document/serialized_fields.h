@@ -30,16 +30,23 @@
 // DescribeFields (or registers a class with KAVO_COMPONENT, or reads a record declared with KAVO_FIELDS)
 // includes; this header keeps the JSON library out of the class headers that declare fields.
 //
-// Field value types: bool; the integer types; float; double; std::string; enumerations (by member name, via
-// their registered name table); the engine's Vector2/3/4, Vector2Int/3Int, Quaternion, Color and Rect (and
-// any struct shaped like them); AssetRef; Handle<T> to a scene object or a component; records declaring
-// DescribeFields; std::vector of any of these. Each class declares only its own fields; the fields of its
-// registered base classes come first. Names must be unique along a class chain.
+// Field value types: bool; the integer types; float; double; std::string; std::optional<std::string> (an
+// absent text apart from an empty one); enumerations (by member name, via their registered name table); the
+// engine's Vector2/3/4, Vector2Int/3Int, Quaternion, Color and Rect (and any struct shaped like them);
+// AssetRef; Handle<T> to a scene object or a component; Handle<T> to an asset (a sprite, a texture: stored as
+// its package reference and resolved to the live asset when the document loads, see asset_resolver.h);
+// records declaring DescribeFields; polymorphic owned values std::shared_ptr<Base> of record types
+// registered with KAVO_RECORD_TYPE (types of the loaded module too); OrderedDictionary<K, V> with text,
+// integer or enumerator keys and values of any of these; std::vector of any of these. Each class declares
+// only its own fields; the fields of its registered base classes come first. Names must be unique along a
+// class chain.
 //
 // Document forms of the values: true/false; integers; numbers (floats also "NaN", "Infinity", "-Infinity");
 // texts; enumeration member names ("Top", or "A, B" for flags); [x, y, ...] arrays of numbers (Rect:
 // [x, y, width, height]; Color: [r, g, b, a]); asset references {"package": .., "location": ..} or null;
-// references {"ref": localId} or null; records as objects of their fields; lists as arrays.
+// references {"ref": localId} or null; records as objects of their fields; polymorphic values as
+// {"type": "RegisteredName", "fields": {...}} or null; dictionaries as arrays of [key, value] pairs in
+// order (a key given twice is refused); lists as arrays.
 #pragma once
 
 #include <cstdint>
@@ -109,11 +116,13 @@ struct SerializedField {
 
 // Hooks run after a document wrote a class's fields; `self` points to an instance of the class.
 using AfterLoadHooks = std::vector<std::function<void(void*)>>;
+// Hooks run on a copy after Instantiate copied a whole tree.
+using AfterInstantiateHooks = AfterLoadHooks;
 
 // The serialised fields one class declares itself, from the class table, with its after-load hooks.
 class FieldTable {
   public:
-    FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad);
+    FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad, AfterInstantiateHooks afterInstantiate = {});
     FieldTable(const FieldTable&) = delete;
     FieldTable& operator=(const FieldTable&) = delete;
 
@@ -121,10 +130,13 @@ class FieldTable {
     const SerializedField* Find(std::string_view name) const;
     bool HasAfterLoad() const { return !m_afterLoad.empty(); }
     void RunAfterLoad(void* object) const;
+    bool HasAfterInstantiate() const { return !m_afterInstantiate.empty(); }
+    void RunAfterInstantiate(void* object) const;
 
   private:
     std::vector<SerializedField> m_fields;
     AfterLoadHooks m_afterLoad;
+    AfterInstantiateHooks m_afterInstantiate;
 };
 
 namespace detail {
@@ -139,7 +151,9 @@ struct SerializableCheck;  // in field_codecs.h
 template <class T>
 class FieldList {
   public:
-    explicit FieldList(AfterLoadHooks& afterLoad) : m_afterLoad(&afterLoad) {}
+    // `afterInstantiate`: where a component class keeps its after-Instantiate hooks (records have none).
+    explicit FieldList(AfterLoadHooks& afterLoad, AfterInstantiateHooks* afterInstantiate = nullptr)
+        : m_afterLoad(&afterLoad), m_afterInstantiate(afterInstantiate) {}
 
     // A field stored in documents and copied by Instantiate; boxed reads and writes go to the member unless
     // Access follows.
@@ -178,9 +192,19 @@ class FieldList {
         return *this;
     }
 
+    // Runs on the copy after Instantiate copied a whole tree (its references already point into the copy),
+    // in base-first order: the place to rebuild indexes derived from the fields. Components only.
+    FieldList& AfterInstantiate(void (T::*method)()) {
+        if (!m_afterInstantiate)
+            throw InvalidOperationError(TypeOf<T>().Name() + ": only a component class has after-Instantiate hooks");
+        m_afterInstantiate->push_back([method](void* object) { (static_cast<T*>(object)->*method)(); });
+        return *this;
+    }
+
   private:
     MemberList<T> m_members;
     AfterLoadHooks* m_afterLoad;
+    AfterInstantiateHooks* m_afterInstantiate;
 };
 
 namespace detail {
@@ -215,6 +239,8 @@ class ComponentClass {
     const FieldEntry* FindField(std::string_view name) const;
     // Runs the after-load hooks of the chain, base first.
     void RunAfterLoad(Component& component) const;
+    // Runs the after-Instantiate hooks of the chain, base first.
+    void RunAfterInstantiate(Component& component) const;
 
   private:
     friend struct ComponentClassAccess;
@@ -223,6 +249,7 @@ class ComponentClass {
     uint32_t m_hooks = kAllHooks;
     std::vector<FieldEntry> m_fields;
     std::vector<std::pair<const FieldTable*, void* (*)(Component*)>> m_afterLoad;
+    std::vector<std::pair<const FieldTable*, void* (*)(Component*)>> m_afterInstantiate;
 };
 
 // The class of a component type registered (with KAVO_COMPONENT or KAVO_TYPE) and derived from Component,
@@ -236,7 +263,8 @@ const FieldTable* DeclaredFields(const TypeInfo& type);
 
 namespace detail {
 void RegisterComponentClass(const TypeInfo& type, std::shared_ptr<Component> (*create)(), uint32_t hooks,
-                            AfterLoadHooks afterLoad, void* (*self)(Component*));
+                            AfterLoadHooks afterLoad, AfterInstantiateHooks afterInstantiate,
+                            void* (*self)(Component*));
 }
 
 // Registers T as a component type: its type with base and interfaces, its factory, the hooks it overrides
@@ -249,14 +277,76 @@ bool RegisterComponent() {
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         create = []() -> std::shared_ptr<Component> { return std::make_shared<T>(); };
     AfterLoadHooks afterLoad;
+    AfterInstantiateHooks afterInstantiate;
     if constexpr (detail::FieldRecord<T>) {
-        FieldList<T> list(afterLoad);
+        FieldList<T> list(afterLoad, &afterInstantiate);
         T::DescribeFields(list);
     }
     detail::RegisterComponentClass(TypeOf<T>(), create, HookMaskOf<T>(), std::move(afterLoad),
+                                   std::move(afterInstantiate),
                                    [](Component* c) -> void* { return static_cast<T*>(c); });
     return true;
 }
+
+// ---- polymorphic record types ----
+
+// A class whose values documents store behind a std::shared_ptr<Base> field: its registered type, its factory
+// and the fields of its chain (base first). Register with KAVO_RECORD_TYPE beside the class.
+class RecordClass {
+  public:
+    struct FieldEntry {
+        const PropertyInfo* property;
+        const FieldCodec* codec;
+        void* (*self)(RefObject*);  // the instance as the declaring class
+
+        const std::string& Name() const { return property->Name(); }
+    };
+    const TypeInfo& Type() const { return *m_type; }
+    // A new instance; throws InvalidOperationError for an abstract class.
+    std::shared_ptr<RefObject> Create() const;
+    const std::vector<FieldEntry>& Fields() const { return m_fields; }
+    const FieldEntry* FindField(std::string_view name) const;
+    void RunAfterLoad(RefObject& object) const;
+
+  private:
+    friend struct RecordClassAccess;
+    const TypeInfo* m_type = nullptr;
+    std::shared_ptr<RefObject> (*m_create)() = nullptr;
+    std::vector<FieldEntry> m_fields;
+    std::vector<std::pair<const FieldTable*, void* (*)(RefObject*)>> m_afterLoad;
+};
+
+// The record class of a type registered with KAVO_RECORD_TYPE, by type or by simple (else full) name; null
+// otherwise.
+const RecordClass* FindRecordClass(const TypeInfo& type);
+const RecordClass* FindRecordClass(std::string_view name);
+
+namespace detail {
+void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(), void* (*self)(RefObject*),
+                         void (*describe)(AfterLoadHooks&));
+}
+
+template <class T, class Base = void>
+bool RegisterRecordType() {
+    static_assert(std::is_base_of_v<RefObject, T>, "KAVO_RECORD_TYPE needs a RefObject");
+    RegisterType<T, Base>();
+    std::shared_ptr<RefObject> (*create)() = nullptr;
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        create = []() -> std::shared_ptr<RefObject> { return std::make_shared<T>(); };
+    void (*describe)(AfterLoadHooks&) = nullptr;
+    if constexpr (detail::FieldRecord<T>)
+        describe = [](AfterLoadHooks& afterLoad) {
+            FieldList<T> list(afterLoad);
+            T::DescribeFields(list);
+        };
+    detail::RegisterRecordClass(TypeOf<T>(), create, [](RefObject* o) -> void* { return static_cast<T*>(o); },
+                                describe);
+    return true;
+}
+
+// KAVO_RECORD_TYPE(Class) or KAVO_RECORD_TYPE(Class, Base), at namespace scope in the class's .cpp (which
+// includes field_codecs.h when the class declares fields).
+#define KAVO_RECORD_TYPE(...) KAVO_REGISTRATION_((::kavo::platform::RegisterRecordType<__VA_ARGS__>()))
 
 // KAVO_COMPONENT(Class, Base) or KAVO_COMPONENT(Class, Base, Interface...), at namespace scope in the
 // class's .cpp.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/sprite.h"
 #include "platform/core/delegate.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/ui/selectable.h"
@@ -19,7 +20,7 @@ namespace kavo::platform::ui {
 
 struct OptionData {
     std::string text;
-    AssetRef image;
+    Handle<assets::Sprite> image;
 
     KAVO_FIELDS(OptionData, text, image)
     friend bool operator==(const OptionData&, const OptionData&) = default;

@@ -4,12 +4,28 @@
 
 #include <cmath>
 
+#include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
+
 namespace kavo::platform::ui {
 
-void Image::SetSprite(AssetRef sprite) {
+void Image::SetSprite(const Handle<assets::Sprite>& sprite) {
     if (sprite == m_sprite) return;
-    m_sprite = std::move(sprite);
+    m_sprite = sprite;
     SetAllDirty();
+}
+
+void Image::SetNativeSize() {
+    const assets::Sprite* sprite = Sprite();
+    RectTransform* rt = GetSceneObject() ? GetSceneObject()->GetRectTransform() : nullptr;
+    if (!sprite || !rt) return;
+    rt->SetSizeDelta(sprite->PixelSize());
+    SetAllDirty();
+}
+
+assets::Texture2D* Image::MainTexture() const {
+    const assets::Sprite* sprite = Sprite();
+    return sprite ? sprite->Texture() : nullptr;
 }
 
 void Image::SetFillAmount(float amount) {
@@ -21,7 +37,6 @@ void Image::SetFillAmount(float amount) {
 
 void Image::DescribeFields(FieldList<Image>& f) {
     f.Field("sprite", &Image::m_sprite)
-        .Access(&Image::Sprite, &Image::SetSprite)
         .Field("fillAmount", &Image::m_fillAmount)
         .Access(&Image::FillAmount, &Image::SetFillAmount)
         .AfterLoad(&Image::Revalidate);

@@ -12,9 +12,13 @@ class Image : public MaskableGraphic {
   public:
     Image() = default;
 
-    // The sprite shown, by package and location (resolved by the asset system); empty for none.
-    const AssetRef& Sprite() const { return m_sprite; }
-    void SetSprite(AssetRef sprite);
+    // The sprite shown (null for none). Documents store it as its package reference and resolve it when they
+    // load (platform/document/asset_resolver.h).
+    assets::Sprite* Sprite() const { return m_sprite.Get(); }
+    void SetSprite(const Handle<assets::Sprite>& sprite);
+    // Sizes the rect to the sprite's pixels (size delta ← pixel size); nothing without a sprite or a rect.
+    void SetNativeSize();
+    assets::Texture2D* MainTexture() const override;
     // The filled part, in [0, 1]; a value outside is clamped, NaN reads as 0.
     float FillAmount() const { return m_fillAmount; }
     void SetFillAmount(float amount);
@@ -24,7 +28,7 @@ class Image : public MaskableGraphic {
   private:
     void Revalidate() { SetFillAmount(m_fillAmount); }
 
-    AssetRef m_sprite;
+    Handle<assets::Sprite> m_sprite;
     float m_fillAmount = 1;
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "document_fixtures.h"
+#include "platform/assets/sprite.h"
+#include "platform/document/asset_resolver.h"
 #include "platform/document/document.h"
 #include "platform/document/instantiate.h"
 #include "platform/ui/button.h"
@@ -21,11 +23,24 @@ using platform::SceneObject;
 using platform::TransformKind;
 namespace ui = platform::ui;
 
+// The sprite the sample tree shows, as a package would serve it.
+const std::shared_ptr<platform::assets::Sprite>& BarSprite() {
+    static const auto sprite = [] {
+        auto s = platform::assets::Sprite::FromDescription("Assets/Ui/bar.sprite", {{"width", 8}, {"height", 8}});
+        s->SetPackage("Common");
+        return s;
+    }();
+    return sprite;
+}
+
 class DocumentTest : public KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
         ProbeJournal().clear();
+        platform::SetAssetResolver([](const AssetRef& ref, platform::assets::AssetType) {
+            return ref.location == BarSprite()->Location() ? BarSprite() : nullptr;
+        });
     }
     platform::SceneGraph& scenes() { return world().Scenes(); }
     static std::vector<std::string> TakeProbeJournal() {
@@ -56,7 +71,7 @@ platform::Handle<SceneObject> BuildWindow() {
     slider->SetValue(3);
     auto image = bar->AddComponent<ui::Image>();
     image->SetColor({0.25f, 0.5f, 0.75f, 1});
-    image->SetSprite({"Common", "Assets/Ui/bar.png"});
+    image->SetSprite(BarSprite());
     image->SetFillAmount(0.25f);
 
     auto label = SceneObject::Create("Label", root.Get());

@@ -13,6 +13,7 @@
 #include "platform/document/document.h"
 #include "platform/document/document_asset.h"
 #include "platform/document/instantiate.h"
+#include "platform/ui/image.h"
 #include "support/kavo_test.h"
 #include "tools/packaging/package_builder.h"
 
@@ -38,6 +39,10 @@ class TemplatePackageTest : public KavoTest {
         ProbeJournal().clear();
         WriteText(dir / "src/MainPackage/Assets/Res/Tower.template", kTowerTemplate);
         WriteText(dir / "src/MainPackage/Assets/Scenes/Battle.scene", R"({"objects": [{"name": "Battle"}]})");
+        WriteText(dir / "src/MainPackage/Assets/Ui/star.sprite", R"({"width": 24, "height": 12})");
+        WriteText(dir / "src/MainPackage/Assets/Ui/Icon.template",
+                  R"({"objects": [{"name": "Icon", "rectTransform": {}, "components": [{"type": "Image",
+                      "fields": {"sprite": {"package": "MainPackage", "location": "Assets/Ui/star.sprite"}}}]}]})");
         AssetSystem::SetBuildinRoot(dir / "app/buildin");
         AssetSystem::SetPersistentRoot(dir / "persistent");
         AssetSystem::SetEditorSourceRoot(dir / "src");
@@ -68,6 +73,18 @@ class TemplatePackageTest : public KavoTest {
     TempDir dir;
     std::shared_ptr<ResourcePackage> package;
 };
+
+TEST_F(TemplatePackageTest, APackagedTemplateShowsAPackagedSprite) {
+    auto icon = platform::LoadTemplate(*LoadDocumentAsset("Assets/Ui/Icon.template"));
+    ASSERT_TRUE(icon);
+    const platform::assets::Sprite* sprite = icon->GetComponent<platform::ui::Image>()->Sprite();
+    ASSERT_NE(sprite, nullptr);  // resolved through the asset system, the default resolver
+    EXPECT_EQ(sprite->PixelSize(), Vector2(24, 12));
+    EXPECT_EQ(sprite->Package(), "MainPackage");
+    const platform::Json dump = platform::DumpTree(*icon);
+    EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["sprite"],
+              (platform::Json{{"package", "MainPackage"}, {"location", "Assets/Ui/star.sprite"}}));
+}
 
 TEST_F(TemplatePackageTest, TwoCopiesOfAPackagedTemplateEachReferToThemselves) {
     auto asset = LoadDocumentAsset("Assets/Res/Tower.template");
