@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/sprite.h"
 #include "platform/document/instantiate.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/assets/sprite.h"
 #include "platform/ui/image.h"
-#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace {
 

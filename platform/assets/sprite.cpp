@@ -11,7 +11,8 @@ int DescriptionSize(const nlohmann::json& d, const char* key, const std::string&
 
 Sprite::Sprite(std::string name, int width, int height, std::shared_ptr<Texture2D> texture)
     : Asset(Named{}, std::move(name)), m_width(width), m_height(height), m_texture(std::move(texture)) {
-    if (width < 0 || height < 0) throw ArgumentError(Format("A sprite cannot be {0}x{1} pixels", width, height));
+    if (width < 0 || height < 0)
+        throw ArgumentError(Format("A sprite cannot be {0}x{1} pixels", width, height));
     if (!m_texture) m_texture = std::make_shared<Texture2D>(Name(), width, height);
 }
 
@@ -27,7 +28,8 @@ std::shared_ptr<Sprite> Sprite::FromDescription(std::string location, const nloh
     std::shared_ptr<Texture2D> texture;
     if (const auto it = d.find("texture"); it != d.end()) {
         if (!it->is_object() || !it->contains("name") || !(*it)["name"].is_string())
-            throw FormatError(Format("The sprite '{0}' needs \"texture\" as an object with a \"name\"", location));
+            throw FormatError(
+                Format("The sprite '{0}' needs \"texture\" as an object with a \"name\"", location));
         texture = std::make_shared<Texture2D>((*it)["name"].get<std::string>(),
                                               detail::DescriptionSize(*it, "width", location),
                                               detail::DescriptionSize(*it, "height", location));

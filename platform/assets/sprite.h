@@ -36,7 +36,6 @@ class Sprite : public Asset {
     Texture2D* Texture() const { return m_texture.get(); }
 
   private:
-
     int m_width;
     int m_height;
     std::shared_ptr<Texture2D> m_texture;

@@ -8,7 +8,8 @@ namespace kavo::platform::assets {
 namespace {
 
 void CheckSize(int width, int height) {
-    if (width < 0 || height < 0) throw ArgumentError(Format("A texture cannot be {0}x{1} pixels", width, height));
+    if (width < 0 || height < 0)
+        throw ArgumentError(Format("A texture cannot be {0}x{1} pixels", width, height));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class Texture2D : public Asset {
     // negative size.
     Texture2D(std::string name, int width, int height, Color fill = Color::white());
     // From a package description; throws FormatError when it is not one.
-    static std::shared_ptr<Texture2D> FromDescription(std::string location, const nlohmann::json& description);
+    static std::shared_ptr<Texture2D> FromDescription(std::string location,
+                                                      const nlohmann::json& description);
 
     // For FromDescription (the tag keeps it there).
     Texture2D(FromPackage, std::string location, int width, int height, Color fill);

@@ -75,7 +75,9 @@ class OrderedDictionary {
         m_index.clear();
     }
 
-    friend bool operator==(const OrderedDictionary& a, const OrderedDictionary& b) { return a.m_entries == b.m_entries; }
+    friend bool operator==(const OrderedDictionary& a, const OrderedDictionary& b) {
+        return a.m_entries == b.m_entries;
+    }
 
   private:
     std::vector<Entry> m_entries;

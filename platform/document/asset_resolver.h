@@ -15,7 +15,8 @@
 namespace kavo::platform {
 
 // The asset at `ref` if it is a `type` (asset classes accept their subclasses), else null.
-using AssetResolver = std::function<std::shared_ptr<assets::Asset>(const AssetRef& ref, assets::AssetType type)>;
+using AssetResolver =
+    std::function<std::shared_ptr<assets::Asset>(const AssetRef& ref, assets::AssetType type)>;
 
 // Null: the default resolver.
 void SetAssetResolver(AssetResolver resolver);

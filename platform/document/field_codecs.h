@@ -131,7 +131,8 @@ struct IsHandleField<Handle<T>> : std::true_type {
 template <class V>
 struct IsAssetHandle : std::false_type {};
 template <class T>
-requires std::is_base_of_v<assets::Asset, T> struct IsAssetHandle<Handle<T>> : std::true_type {
+requires std::is_base_of_v<assets::Asset, T>
+struct IsAssetHandle<Handle<T>> : std::true_type {
     using Target = T;
 };
 
@@ -152,7 +153,8 @@ constexpr bool kDictionaryKey = std::is_same_v<K, std::string> || Integer<K> || 
 template <class V>
 struct IsPolymorphic : std::false_type {};
 template <class B>
-requires std::is_base_of_v<RefObject, B> struct IsPolymorphic<std::shared_ptr<B>> : std::true_type {
+requires std::is_base_of_v<RefObject, B>
+struct IsPolymorphic<std::shared_ptr<B>> : std::true_type {
     using Base = B;
 };
 
@@ -223,17 +225,17 @@ template <class V>
 concept IntegerField = Integer<V>;
 
 template <class V>
-constexpr bool kSerializable =
-    std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
-    std::is_same_v<V, std::string> || std::is_enum_v<V> || std::is_same_v<V, AssetRef> ||
-    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V> || IsOptionalText<V>::value ||
-    IsPolymorphic<V>::value;
+constexpr bool kSerializable = std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
+                               std::is_same_v<V, std::string> || std::is_enum_v<V> ||
+                               std::is_same_v<V, AssetRef> || IsHandleField<V>::value || FieldRecord<V> ||
+                               MathShaped<V> || IsOptionalText<V>::value || IsPolymorphic<V>::value;
 template <class V>
 struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
 template <class V, class A>
 struct SerializableCheck<std::vector<V, A>> : SerializableCheck<V> {};
 template <class K, class W>
-struct SerializableCheck<OrderedDictionary<K, W>> : std::bool_constant<kDictionaryKey<K> && SerializableCheck<W>::value> {};
+struct SerializableCheck<OrderedDictionary<K, W>>
+    : std::bool_constant<kDictionaryKey<K> && SerializableCheck<W>::value> {};
 
 // Whether copying a V for Instantiate must look inside it (to remap references or copy owned values).
 template <class V>

@@ -34,9 +34,10 @@ std::shared_ptr<SerializedAsset> LoadSerializedAsset(const Json& document, const
 
 namespace {
 const bool kReaderInstalled = [] {
-    assets::SetTypedDataReader([](const std::string& location, const nlohmann::json& json) -> std::shared_ptr<assets::Asset> {
-        return LoadSerializedAsset(Json::parse(json.dump()), location);
-    });
+    assets::SetTypedDataReader(
+        [](const std::string& location, const nlohmann::json& json) -> std::shared_ptr<assets::Asset> {
+            return LoadSerializedAsset(Json::parse(json.dump()), location);
+        });
     return true;
 }();
 }  // namespace

@@ -28,7 +28,8 @@ class SerializedAsset : public assets::Asset {
     assets::AssetKind Kind() const override { return assets::AssetKind::Data; }
 
   private:
-    friend std::shared_ptr<SerializedAsset> LoadSerializedAsset(const Json& document, const std::string& location);
+    friend std::shared_ptr<SerializedAsset> LoadSerializedAsset(const Json& document,
+                                                                const std::string& location);
 };
 
 }  // namespace kavo::platform

@@ -321,7 +321,8 @@ std::shared_ptr<assets::Asset> ReadAssetObject(const Json& in, assets::AssetType
     std::shared_ptr<assets::Asset> asset = ResolveAsset(ref, type);
     if (!asset)
         r.Fail(Format("no {0} \"{1}\" in {2}", type.name, ref.location,
-                      ref.package.empty() ? std::string("the default package") : "the package \"" + ref.package + "\""));
+                      ref.package.empty() ? std::string("the default package")
+                                          : "the package \"" + ref.package + "\""));
     return asset;
 }
 
@@ -537,8 +538,8 @@ const RecordClass* BuildRecordClass(Registry& r, const TypeInfo& type) {
 }  // namespace
 
 namespace detail {
-void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(), void* (*self)(RefObject*),
-                         void (*describe)(AfterLoadHooks&)) {
+void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(),
+                         void* (*self)(RefObject*), void (*describe)(AfterLoadHooks&)) {
     Registry& r = GetRegistry();
     std::lock_guard lock(r.mutex);
     r.records[&type] = DeclaredRecord{create, self, describe};

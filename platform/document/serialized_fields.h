@@ -196,7 +196,8 @@ class FieldList {
     // in base-first order: the place to rebuild indexes derived from the fields. Components only.
     FieldList& AfterInstantiate(void (T::*method)()) {
         if (!m_afterInstantiate)
-            throw InvalidOperationError(TypeOf<T>().Name() + ": only a component class has after-Instantiate hooks");
+            throw InvalidOperationError(TypeOf<T>().Name() +
+                                        ": only a component class has after-Instantiate hooks");
         m_afterInstantiate->push_back([method](void* object) { (static_cast<T*>(object)->*method)(); });
         return *this;
     }
@@ -322,8 +323,8 @@ const RecordClass* FindRecordClass(const TypeInfo& type);
 const RecordClass* FindRecordClass(std::string_view name);
 
 namespace detail {
-void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(), void* (*self)(RefObject*),
-                         void (*describe)(AfterLoadHooks&));
+void RegisterRecordClass(const TypeInfo& type, std::shared_ptr<RefObject> (*create)(),
+                         void* (*self)(RefObject*), void (*describe)(AfterLoadHooks&));
 }
 
 template <class T, class Base = void>
@@ -339,8 +340,8 @@ bool RegisterRecordType() {
             FieldList<T> list(afterLoad);
             T::DescribeFields(list);
         };
-    detail::RegisterRecordClass(TypeOf<T>(), create, [](RefObject* o) -> void* { return static_cast<T*>(o); },
-                                describe);
+    detail::RegisterRecordClass(
+        TypeOf<T>(), create, [](RefObject* o) -> void* { return static_cast<T*>(o); }, describe);
     return true;
 }
 

@@ -148,8 +148,11 @@ void ScriptedInput::Drag(Vector2 from, Vector2 to, int frames, PointerButton but
     InputState& s = State();
     s.Queue({from, button, true, false, {}});
     for (int i = 1; i <= n; ++i)
-        s.Queue({Vector2::LerpUnclamped(from, to, static_cast<float>(i) / static_cast<float>(n)), button, false,
-                 false, {}});
+        s.Queue({Vector2::LerpUnclamped(from, to, static_cast<float>(i) / static_cast<float>(n)),
+                 button,
+                 false,
+                 false,
+                 {}});
     s.Queue({to, button, false, true, {}});
 }
 void ScriptedInput::Scroll(Vector2 point, Vector2 delta) {

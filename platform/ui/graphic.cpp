@@ -71,7 +71,8 @@ render::Material* Graphic::MaterialForRendering() {
     for (size_t i = 0; i < owner->Components().size(); ++i) {
         Component& c = *owner->Components()[i];
         if (!c.IsActiveAndEnabled()) continue;
-        if (auto* modifier = dynamic_cast<IMaterialModifier*>(&c)) material = modifier->GetModifiedMaterial(material);
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>(&c))
+            material = modifier->GetModifiedMaterial(material);
     }
     return material;
 }
@@ -147,7 +148,8 @@ void MaskableGraphic::SetMaskable(bool value) {
 }
 
 void MaskableGraphic::DescribeFields(FieldList<MaskableGraphic>& f) {
-    f.Field("maskable", &MaskableGraphic::m_maskable).Access(&MaskableGraphic::Maskable, &MaskableGraphic::SetMaskable);
+    f.Field("maskable", &MaskableGraphic::m_maskable)
+        .Access(&MaskableGraphic::Maskable, &MaskableGraphic::SetMaskable);
 }
 
 KAVO_COMPONENT(Graphic, Behaviour);

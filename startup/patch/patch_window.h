@@ -19,8 +19,8 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/button.h"
-#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace kavo {
 

@@ -115,8 +115,8 @@ void EventSystem::ProcessPress(PointerEventData& d, SceneObject* over, bool pres
 void EventSystem::ProcessDrag(PointerEventData& d) {
     SceneObject* drag = d.pointerDrag.Get();
     if (!drag || !d.IsPointerMoving()) return;
-    if (!d.dragging &&
-        ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_dragThreshold), d.useDragThreshold)) {
+    if (!d.dragging && ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_dragThreshold),
+                                       d.useDragThreshold)) {
         ExecuteEvents::Execute(drag, d, PointerGesture::BeginDrag);
         d.dragging = true;
         // A gesture that became a drag is no click, whoever handles the two.

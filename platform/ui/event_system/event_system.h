@@ -51,7 +51,9 @@ class EventSystem final : public WorldService {
     // Whether the pointer is over a raycast target.
     bool IsPointerOverGameObject() const { return !m_results.empty(); }
     // The record of a pointer button (kept for the life of the world).
-    PointerEventData& PointerData(input::PointerButton button) { return *m_pointers[static_cast<int>(button)]; }
+    PointerEventData& PointerData(input::PointerButton button) {
+        return *m_pointers[static_cast<int>(button)];
+    }
 
     // The frame's work (the input stage).
     void Process();

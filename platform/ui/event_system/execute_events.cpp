@@ -32,7 +32,8 @@ bool Dispatch(Component& c, PointerEventData* data, PointerGesture gesture) {
         case PointerGesture::Exit:
             return Call<IPointerExitHandler, &IPointerExitHandler::OnPointerExit>(c, data);
         case PointerGesture::InitializePotentialDrag:
-            return Call<IInitializePotentialDragHandler, &IInitializePotentialDragHandler::OnInitializePotentialDrag>(c, data);
+            return Call<IInitializePotentialDragHandler,
+                        &IInitializePotentialDragHandler::OnInitializePotentialDrag>(c, data);
         case PointerGesture::BeginDrag:
             return Call<IBeginDragHandler, &IBeginDragHandler::OnBeginDrag>(c, data);
         case PointerGesture::Drag:

@@ -21,7 +21,8 @@ class GraphicRaycaster {
     GraphicRaycaster();
     // Replaces `results` with the hits at `screenPoint` (keeps its capacity: a steady raycast allocates
     // nothing once the vector has grown).
-    void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results, render::Camera* eventCamera = nullptr);
+    void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results,
+                 render::Camera* eventCamera = nullptr);
     // Whether `a` draws before (behind) `b`.
     static bool DrawsBefore(const SceneObject& a, const SceneObject& b);
 

@@ -9,8 +9,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
-#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "support/kavo_test.h"
 
 namespace kavo::test {
@@ -26,7 +26,8 @@ namespace ui = platform::ui;
 // The sprite the sample tree shows, as a package would serve it.
 const std::shared_ptr<platform::assets::Sprite>& BarSprite() {
     static const auto sprite = [] {
-        auto s = platform::assets::Sprite::FromDescription("Assets/Ui/bar.sprite", {{"width", 8}, {"height", 8}});
+        auto s =
+            platform::assets::Sprite::FromDescription("Assets/Ui/bar.sprite", {{"width", 8}, {"height", 8}});
         s->SetPackage("Common");
         return s;
     }();

@@ -13,8 +13,8 @@
 #include "platform/document/field_codecs.h"
 #include "platform/document/instantiate.h"
 #include "platform/ui/button.h"
-#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "support/kavo_test.h"
 
 namespace kavo::test {

@@ -117,13 +117,16 @@ class TemplateKindsTest : public KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        star = platform::assets::Sprite::FromDescription("Icons/star.sprite", {{"width", 64}, {"height", 32}});
-        platform::SetAssetResolver([this](const platform::AssetRef& ref, platform::assets::AssetType type)
-                                       -> std::shared_ptr<platform::assets::Asset> {
-            ++resolved;
-            if (ref.package == "Common" && ref.location == "Icons/star.sprite" && type.accepts(*star)) return star;
-            return nullptr;
-        });
+        star =
+            platform::assets::Sprite::FromDescription("Icons/star.sprite", {{"width", 64}, {"height", 32}});
+        platform::SetAssetResolver(
+            [this](const platform::AssetRef& ref,
+                   platform::assets::AssetType type) -> std::shared_ptr<platform::assets::Asset> {
+                ++resolved;
+                if (ref.package == "Common" && ref.location == "Icons/star.sprite" && type.accepts(*star))
+                    return star;
+                return nullptr;
+            });
     }
     std::shared_ptr<platform::assets::Sprite> star;
     int resolved = 0;
@@ -151,7 +154,7 @@ TEST_F(TemplateKindsTest, ATemplateLoadsAndTwoCopiesDumpAlike) {
     EXPECT_EQ(gold->amount, 50);
     EXPECT_FALSE(gold->note.has_value());
     EXPECT_EQ(quest->rewards.At("none"), nullptr);
-    EXPECT_EQ(quest->title, std::optional<std::string>(""));  // empty, not absent
+    EXPECT_EQ(quest->title, std::optional<std::string>(""));   // empty, not absent
     EXPECT_EQ(quest->slots.Entries()[0].first, TkSlot::Hand);  // document order, not enumerator order
     EXPECT_EQ(quest->icon.Get(), star.get());
     EXPECT_EQ(tmpl->Find("Claim")->GetComponent<ui::Image>()->Sprite(), star.get());
@@ -191,25 +194,30 @@ TEST_F(TemplateKindsTest, BadDocumentsAreRefusedWithTheReasonAndLeaveNothing) {
          "no registered type TkNope"},
         {"a type of another base", R"({"rewards": [["x", {"type": "TkConfigAsset"}]]})", "/rewards/0/1/type",
          "TkConfigAsset is not a TkReward"},
-        {"a field the type lacks", R"({"rewards": [["x", {"type": "TkGoldReward", "fields": {"item": "a"}}]]})",
+        {"a field the type lacks",
+         R"({"rewards": [["x", {"type": "TkGoldReward", "fields": {"item": "a"}}]]})",
          "/rewards/0/1/fields/item", "TkGoldReward has no serialised field of that name"},
         {"wrong key kind", R"({"toggles": [["seven", null]]})", "/toggles/0/0",
          "expected an integer in -2147483648..2147483647, not a text"},
-        {"unknown enumerator key", R"({"slots": [["Foot", ""]]})", "/slots/0/0", "\"Foot\" is not a member of TkSlot"},
+        {"unknown enumerator key", R"({"slots": [["Foot", ""]]})", "/slots/0/0",
+         "\"Foot\" is not a member of TkSlot"},
         {"a key given twice", R"({"rewards": [["gold", null], ["gold", null]]})", "/rewards/1/0",
          "the key \"gold\" is given twice"},
         {"not a pair", R"({"slots": [["Head"]]})", "/slots/0", "expected a [key, value] pair, not an array"},
         {"a dictionary as an object", R"({"slots": {"Head": ""}})", "/slots",
          "expected an array of [key, value] pairs, not an object"},
-        {"a sprite reference to a missing asset", R"({"icon": {"package": "Common", "location": "Icons/none.sprite"}})",
-         "/icon", "no Sprite \"Icons/none.sprite\" in the package \"Common\""},
-        {"an optional text of another kind", R"({"title": 3})", "/title", "expected a text or null, not an integer"},
+        {"a sprite reference to a missing asset",
+         R"({"icon": {"package": "Common", "location": "Icons/none.sprite"}})", "/icon",
+         "no Sprite \"Icons/none.sprite\" in the package \"Common\""},
+        {"an optional text of another kind", R"({"title": 3})", "/title",
+         "expected a text or null, not an integer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = world().Scenes().LiveObjectCount();
-        const std::string text = std::string(R"({"objects": [{"name": "Q", "components": [{"type": "TkQuest", "fields": )") +
-                                 c.fields + "}], \"children\": [{\"name\": \"Child\"}]}]}";
+        const std::string text =
+            std::string(R"({"objects": [{"name": "Q", "components": [{"type": "TkQuest", "fields": )") +
+            c.fields + "}], \"children\": [{\"name\": \"Child\"}]}]}";
         try {
             (void)platform::LoadTemplateText(text, "Bad.template");
             ADD_FAILURE() << "loaded";
@@ -259,15 +267,18 @@ TEST_F(TemplateKindsTest, SpritesTexturesAndRunTimeObjects) {
     EXPECT_EQ(assets::AssetKindForExtension(".sprite"), assets::AssetKind::Sprite);
     EXPECT_EQ(assets::AssetKindForExtension(".texture"), assets::AssetKind::Texture);
     EXPECT_EQ(assets::ParseAssetKind("sprite"), assets::AssetKind::Sprite);
-    const std::string text = R"({"width": 48, "height": 16, "texture": {"name": "atlas", "width": 256, "height": 128}})";
-    auto asset = assets::CreateAsset(assets::AssetKind::Sprite, "Icons/bar.sprite", assets::Bytes(text.begin(), text.end()));
+    const std::string text =
+        R"({"width": 48, "height": 16, "texture": {"name": "atlas", "width": 256, "height": 128}})";
+    auto asset = assets::CreateAsset(assets::AssetKind::Sprite, "Icons/bar.sprite",
+                                     assets::Bytes(text.begin(), text.end()));
     auto sprite = std::dynamic_pointer_cast<assets::Sprite>(asset);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->Name(), "bar");
     EXPECT_EQ(sprite->PixelSize(), Vector2(48, 16));
     EXPECT_EQ(sprite->Texture()->Name(), "atlas");
     const std::string badSize = R"({"width": -1, "height": 16})";
-    EXPECT_THROW(assets::CreateAsset(assets::AssetKind::Sprite, "x.sprite", assets::Bytes(badSize.begin(), badSize.end())),
+    EXPECT_THROW(assets::CreateAsset(assets::AssetKind::Sprite, "x.sprite",
+                                     assets::Bytes(badSize.begin(), badSize.end())),
                  FormatError);
 
     auto o = SceneObject::Create("Icon", platform::TransformKind::RectTransform);

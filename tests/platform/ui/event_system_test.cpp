@@ -83,7 +83,8 @@ class EventSystemTest : public KavoTest {
     }
 
     // A rect of `size` centred on `center`, under `parent` (the root by default), with an image.
-    Handle<SceneObject> Box(const std::string& name, Vector2 center, Vector2 size, SceneObject* parent = nullptr) {
+    Handle<SceneObject> Box(const std::string& name, Vector2 center, Vector2 size,
+                            SceneObject* parent = nullptr) {
         SceneObject* p = parent ? parent : root.Get();
         auto o = SceneObject::Create(name, p, TransformKind::RectTransform);
         Vector2 offset;
@@ -152,8 +153,9 @@ TEST_F(EventSystemTest, ADragPastTheThresholdRaisesNoClick) {
 
     ScriptedInput::Drag({0, 0}, {0, 40}, 4);  // 10 px per frame: the drag begins in the first frame
     RunQueued();
-    EXPECT_EQ(events, (std::vector<std::string>{"Item:down", "Item:potential", "Item:begin", "Item:drag",
-                                                "Item:drag", "Item:drag", "Item:drag", "Item:up", "Item:end"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"Item:down", "Item:potential", "Item:begin", "Item:drag", "Item:drag",
+                                        "Item:drag", "Item:drag", "Item:up", "Item:end"}));
     EXPECT_EQ(rec->draggingSeen, (std::vector<bool>{false, false}));  // the click above, the begin here
     EXPECT_FALSE(ui::EventSystem::Current().PointerData(PointerButton::Left).dragging);
 }
@@ -223,7 +225,8 @@ TEST_F(EventSystemTest, GesturesGoToTheFirstHandlerUpTheChainAndToAllOfItsHandle
     EXPECT_EQ(events, (std::vector<std::string>{"Panel:enter", "Panel:enter", "Panel:down", "Panel:down",
                                                 "Panel:potential", "Panel:potential", "Panel:up", "Panel:up",
                                                 "Panel:click", "Panel:click"}));
-    EXPECT_EQ(log().Texts(platform::LogLevel::Error), (std::vector<std::string>{"std::runtime_error: handler failed"}));
+    EXPECT_EQ(log().Texts(platform::LogLevel::Error),
+              (std::vector<std::string>{"std::runtime_error: handler failed"}));
 }
 
 TEST_F(EventSystemTest, EnterAndExitFollowThePointerAcrossTheHierarchy) {
@@ -372,7 +375,8 @@ TEST_F(EventSystemTest, TheEventSystemGoesWithItsWorld) {
 
 TEST_F(EventSystemTest, ASteadyTapAllocatesNothing) {
     for (int i = 0; i < 50; ++i)
-        Box("Cell" + std::to_string(i), {static_cast<float>(i % 10) * 50, static_cast<float>(i / 10) * 50}, {40, 40});
+        Box("Cell" + std::to_string(i), {static_cast<float>(i % 10) * 50, static_cast<float>(i / 10) * 50},
+            {40, 40});
     auto o = Box("Ok", {400, 400}, {80, 40});
     auto button = o->AddComponent<ui::Button>();
     int clicks = 0;

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/member_table.h"
 #include "platform/scene/scene_graph.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/image.h"
-#include "platform/ui/slider.h"
-#include "platform/core/member_table.h"
-#include "platform/ui/animation.h"
 #include "platform/ui/dropdown.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scrollbar.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "support/kavo_test.h"
@@ -158,12 +158,18 @@ TEST_F(WidgetTest, ControlValuesAndEventsAreInTheClassTable) {
         std::function<void()> withoutNotify;
     };
     const Row rows[] = {
-        {toggle.Get(), "isOn", &TypeOf<bool>(), "onValueChanged", Object(true), [&] { toggle->SetIsOnWithoutNotify(false); }},
-        {slider.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.5f), [&] { slider->SetValueWithoutNotify(0.1f); }},
-        {scrollbar.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.75f), [&] { scrollbar->SetValueWithoutNotify(0); }},
-        {dropdown.Get(), "value", &TypeOf<int>(), "onValueChanged", Object(2), [&] { dropdown->SetValueWithoutNotify(0); }},
-        {field.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("hi")), [&] { field->SetTextWithoutNotify(""); }},
-        {richField.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("<b>hi</b>")), [&] { richField->SetTextWithoutNotify(""); }},
+        {toggle.Get(), "isOn", &TypeOf<bool>(), "onValueChanged", Object(true),
+         [&] { toggle->SetIsOnWithoutNotify(false); }},
+        {slider.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.5f),
+         [&] { slider->SetValueWithoutNotify(0.1f); }},
+        {scrollbar.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.75f),
+         [&] { scrollbar->SetValueWithoutNotify(0); }},
+        {dropdown.Get(), "value", &TypeOf<int>(), "onValueChanged", Object(2),
+         [&] { dropdown->SetValueWithoutNotify(0); }},
+        {field.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("hi")),
+         [&] { field->SetTextWithoutNotify(""); }},
+        {richField.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("<b>hi</b>")),
+         [&] { richField->SetTextWithoutNotify(""); }},
     };
     counter(toggle->onValueChanged);
     counter(slider->onValueChanged);
@@ -188,7 +194,8 @@ TEST_F(WidgetTest, ControlValuesAndEventsAreInTheClassTable) {
         r.withoutNotify();
         EXPECT_EQ(count, 1);
     }
-    EXPECT_NE((MemberTable::FindEvent<void(const std::string&)>(TypeOf<ui::InputField>(), "onEndEdit")), nullptr);
+    EXPECT_NE((MemberTable::FindEvent<void(const std::string&)>(TypeOf<ui::InputField>(), "onEndEdit")),
+              nullptr);
     EXPECT_NE((MemberTable::FindEvent<void()>(TypeOf<ui::Button>(), "onClick")), nullptr);
 }
 
