@@ -1,0 +1,193 @@
+#include "binding/ui_event.h"
+
+#include "foundation/logger.h"
+
+namespace kavo::binding {
+
+namespace detail {
+
+std::shared_ptr<UIEventSlot> UIEventHandlerPool::Get() {
+    if (m_free.empty()) {
+        ++m_countAll;
+        return std::make_shared<UIEventSlot>();
+    }
+    std::shared_ptr<UIEventSlot> slot = std::move(m_free.back());
+    m_free.pop_back();
+    return slot;
+}
+
+void UIEventHandlerPool::Release(std::shared_ptr<UIEventSlot>&& slot) {
+    m_free.push_back(std::move(slot));
+}
+
+}  // namespace detail
+
+template <int N>
+detail::UIEventHandlerPool& PublicUIEventP<N>::HandlerPool() {
+    static detail::UIEventHandlerPool pool;
+    return pool;
+}
+template struct PublicUIEventP<0>;
+template struct PublicUIEventP<1>;
+template struct PublicUIEventP<2>;
+template struct PublicUIEventP<3>;
+template struct PublicUIEventP<4>;
+template struct PublicUIEventP<5>;
+
+void UIEventHandleBase::Dispose() {
+    if (!IsCurrent()) return;
+    detail::UIEventSlot& slot = *m_slot;
+    if (slot.m_removed)
+        throw InvalidOperationError("the subscription's node no longer belongs to the list it was added to");
+    if (!slot.m_UIEventList) return;
+    slot.m_UIEventList->Unlink(slot, false);
+}
+
+std::shared_ptr<UIEventBase> UIEventBase::Create(std::span<const EUIEventParamType> signature,
+                                                 std::string name) {
+    if (signature.size() > kMaxParams) throw ArgumentError("an event has at most five parameters");
+    std::shared_ptr<UIEventBase> event(new UIEventBase());
+    std::copy(signature.begin(), signature.end(), event->m_signature.begin());
+    event->m_arity = signature.size();
+    event->m_EventName = std::move(name);
+    return event;
+}
+
+UIEventBase::~UIEventBase() {
+    // Nobody walks a dying event (a walk holds it), so Clear unlinks and pools at once.
+    Clear();
+}
+
+void UIEventBase::RefreshAllEventParamType(const std::vector<EUIEventParamType>& targetType) {
+    m_AllEventParamType.assign(targetType.begin(), targetType.end());
+}
+
+detail::UIEventHandlerPool& UIEventBase::Pool() const {
+    switch (m_arity) {
+        case 0:
+            return PublicUIEventP0::HandlerPool();
+        case 1:
+            return PublicUIEventP1::HandlerPool();
+        case 2:
+            return PublicUIEventP2::HandlerPool();
+        case 3:
+            return PublicUIEventP3::HandlerPool();
+        case 4:
+            return PublicUIEventP4::HandlerPool();
+        default:
+            return PublicUIEventP5::HandlerPool();
+    }
+}
+
+void UIEventBase::BeginAdd(bool nullCallback) {
+    m_hasList = true;
+    if (nullCallback) Logger::LogError(m_EventName + " 添加了一个空回调");
+}
+
+UIEventHandleBase UIEventBase::Link(std::shared_ptr<detail::UIEventSlot>&& slot) {
+    detail::UIEventSlot* s = slot.get();
+    s->m_prev = m_tail;
+    s->m_next = nullptr;
+    if (m_tail) {
+        m_tail->m_next = s;
+    } else {
+        m_head = s;
+    }
+    m_tail = s;
+    s->m_dead = false;
+    s->m_toPool = false;
+    s->m_owner = this;
+    s->m_UIEventList = this;
+    s->m_removed = false;
+    s->m_arity = static_cast<int>(m_arity);
+    ++m_count;
+    UIEventHandleBase handle(slot, s->m_generation);
+    s->m_self = std::move(slot);
+    return handle;
+}
+
+bool UIEventBase::RemoveHandle(const UIEventHandleBase& handle) {
+    m_hasList = true;
+    if (!handle) {
+        Logger::LogError(m_EventName + " UIEventParamHandle == null");
+        return false;
+    }
+    if (!handle.IsCurrent() || handle.m_slot->m_owner != this) return false;
+    detail::UIEventSlot& slot = *handle.m_slot;
+    Unlink(slot, false);
+    // The handle keeps its callback; its list reference is now stale.
+    slot.m_removed = true;
+    return true;
+}
+
+void UIEventBase::Raise(const void* const* argv) {
+    if (!m_hasList) {
+        Logger::LogWarning(m_EventName + " 未绑定任何事件");
+        return;
+    }
+    // A subscriber may drop the last owner of this event (closing the panel whose table holds it).
+    const std::shared_ptr<UIEventBase> keep = shared_from_this();
+    ++m_walking;
+    for (detail::UIEventSlot* node = m_head; node;) {
+        detail::UIEventSlot* next = node->m_next;
+        if (!node->m_dead && node->m_callable) {
+            try {
+                node->m_call(node->m_storage, argv);
+            } catch (...) {
+                kavo::detail::LogCallbackException();
+            }
+        }
+        node = next;
+    }
+    if (--m_walking == 0 && m_needsSweep) Sweep();
+}
+
+void UIEventBase::Detach(detail::UIEventSlot& slot) {
+    slot.m_owner = nullptr;
+    slot.m_UIEventList = nullptr;
+    slot.m_dead = true;
+    --m_count;
+}
+
+void UIEventBase::Unlink(detail::UIEventSlot& slot, bool toPool) {
+    Detach(slot);
+    if (toPool) ++slot.m_generation;
+    if (m_walking > 0) {
+        // Unlinked for good when the walk ends; until then the walk steps over it.
+        slot.m_toPool = toPool;
+        m_needsSweep = true;
+        return;
+    }
+    slot.m_toPool = toPool;
+    Splice(slot);
+}
+
+void UIEventBase::Splice(detail::UIEventSlot& slot) {
+    (slot.m_prev ? slot.m_prev->m_next : m_head) = slot.m_next;
+    (slot.m_next ? slot.m_next->m_prev : m_tail) = slot.m_prev;
+    slot.m_prev = slot.m_next = nullptr;
+    std::shared_ptr<detail::UIEventSlot> held = std::move(slot.m_self);
+    if (slot.m_toPool) Pool().Release(std::move(held));
+}
+
+void UIEventBase::Sweep() {
+    m_needsSweep = false;
+    for (detail::UIEventSlot* node = m_head; node;) {
+        detail::UIEventSlot* next = node->m_next;
+        if (node->m_dead) Splice(*node);
+        node = next;
+    }
+}
+
+bool UIEventBase::Clear() {
+    if (!m_hasList) return false;
+    for (detail::UIEventSlot* node = m_head; node;) {
+        detail::UIEventSlot* next = node->m_next;
+        if (!node->m_dead) Unlink(*node, true);
+        node = next;
+    }
+    m_hasList = false;
+    return true;
+}
+
+}  // namespace kavo::binding
