@@ -1,14 +1,36 @@
 #include "binding/ui_bind_event_table.h"
 
+#include "binding/ui_event_base_helper.h"
 #include "binding/ui_event_bind.h"
 #include "foundation/collection_pools.h"
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo::binding {
 
+void UIEventRecord::DescribeFields(platform::FieldList<UIEventRecord>& f) {
+    f.Field("m_EventName", &UIEventRecord::m_EventName)
+        .Field("AllEventParamType", &UIEventRecord::AllEventParamType);
+}
+
+void UIBindEventTable::DescribeFields(platform::FieldList<UIBindEventTable>& f) {
+    f.Field("m_EventDic", &UIBindEventTable::m_AuthoredEvents);
+}
+
+void UIBindEventTable::Materialize() const {
+    if (m_materialized || m_destroyed) return;
+    m_materialized = true;
+    for (const UIEventRecord& record : m_AuthoredEvents) {
+        if (Find(record.m_EventName)) continue;
+        auto event = UIEventBaseHelper::CreatorUIEventBase(record.m_EventName, record.AllEventParamType);
+        if (event) m_EventDic.emplace_back(record.m_EventName, std::move(event));
+    }
+}
+
 void UIBindEventTable::SetEvent(std::shared_ptr<UIEventBase> event) {
     if (!event) throw ArgumentError("UIBindEventTable.SetEvent: event is null");
+    Materialize();
     for (auto& entry : m_EventDic) {
         if (entry.first == event->EventName()) {
             entry.second = std::move(event);
@@ -20,6 +42,7 @@ void UIBindEventTable::SetEvent(std::shared_ptr<UIEventBase> event) {
 }
 
 const std::shared_ptr<UIEventBase>* UIBindEventTable::Find(std::string_view eventName) const {
+    Materialize();
     for (const auto& entry : m_EventDic)
         if (entry.first == eventName) return &entry.second;
     return nullptr;
@@ -42,6 +65,7 @@ bool UIBindEventTable::ClearEvent(std::string_view eventName) {
 }
 
 void UIBindEventTable::ClearAllEvents() {
+    Materialize();
     // A subscriber cleared here may not reach back into the map while it is walked: take it first.
     EventMap events = std::move(m_EventDic);
     m_EventDic.clear();
@@ -82,6 +106,6 @@ void UIBindEventTable::BindDeep(platform::SceneObject& node) {
         BindDeep(*child);
 }
 
-KAVO_TYPE(UIBindEventTable, platform::Behaviour);
+KAVO_COMPONENT(UIBindEventTable, platform::Behaviour);
 
 }  // namespace kavo::binding

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "binding/ui_event.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform {
@@ -23,12 +24,27 @@ class SceneObject;
 
 namespace kavo::binding {
 
+// One authored event of a table: its name and parameter kinds.
+struct UIEventRecord {
+    std::string m_EventName;
+    std::vector<EUIEventParamType> AllEventParamType;
+
+    static void DescribeFields(platform::FieldList<UIEventRecord>& f);
+};
+
 class UIBindEventTable : public platform::Behaviour {
   public:
+    // The events as authored in the template (stored in documents as "m_EventDic"); they become live
+    // events on the table's first use.
+    std::vector<UIEventRecord> m_AuthoredEvents;
+
     // Name → event, in the order the events were authored.
     using EventMap = std::vector<std::pair<std::string, std::shared_ptr<UIEventBase>>>;
 
-    const EventMap& EventDic() const { return m_EventDic; }
+    const EventMap& EventDic() const {
+        Materialize();
+        return m_EventDic;
+    }
     // Authoring: adds `event` under its name, replacing an event of the same name.
     void SetEvent(std::shared_ptr<UIEventBase> event);
 
@@ -48,14 +64,19 @@ class UIBindEventTable : public platform::Behaviour {
     void Awake() override;
     void OnDestroy() override;
 
+    static void DescribeFields(platform::FieldList<UIBindEventTable>& f);
+
   private:
+    // Makes the authored events, once (an event made in code of the same name wins).
+    void Materialize() const;
     const std::shared_ptr<UIEventBase>* Find(std::string_view eventName) const;
     // Connects the binds on `node`.
     static void BindNode(platform::SceneObject& node);
     // BindNode on `node` and below, unless `node` has a table of its own.
     static void BindDeep(platform::SceneObject& node);
 
-    EventMap m_EventDic;
+    mutable EventMap m_EventDic;
+    mutable bool m_materialized = false;
     bool m_destroyed = false;
 };
 

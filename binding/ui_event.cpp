@@ -1,5 +1,7 @@
 #include "binding/ui_event.h"
 
+#include <algorithm>
+
 #include "foundation/logger.h"
 
 namespace kavo::binding {
@@ -86,14 +88,7 @@ void UIEventBase::BeginAdd(bool nullCallback) {
 
 UIEventHandleBase UIEventBase::Link(std::shared_ptr<detail::UIEventSlot>&& slot) {
     detail::UIEventSlot* s = slot.get();
-    s->m_prev = m_tail;
-    s->m_next = nullptr;
-    if (m_tail) {
-        m_tail->m_next = s;
-    } else {
-        m_head = s;
-    }
-    m_tail = s;
+    m_slots.push_back(s);
     s->m_dead = false;
     s->m_toPool = false;
     s->m_owner = this;
@@ -120,26 +115,8 @@ bool UIEventBase::RemoveHandle(const UIEventHandleBase& handle) {
     return true;
 }
 
-void UIEventBase::Raise(const void* const* argv) {
-    if (!m_hasList) {
-        Logger::LogWarning(m_EventName + " 未绑定任何事件");
-        return;
-    }
-    // A subscriber may drop the last owner of this event (closing the panel whose table holds it).
-    const std::shared_ptr<UIEventBase> keep = shared_from_this();
-    ++m_walking;
-    for (detail::UIEventSlot* node = m_head; node;) {
-        detail::UIEventSlot* next = node->m_next;
-        if (!node->m_dead && node->m_callable) {
-            try {
-                node->m_call(node->m_storage, argv);
-            } catch (...) {
-                kavo::detail::LogCallbackException();
-            }
-        }
-        node = next;
-    }
-    if (--m_walking == 0 && m_needsSweep) Sweep();
+void UIEventBase::WarnUnbound() const {
+    Logger::LogWarning(m_EventName + " 未绑定任何事件");
 }
 
 void UIEventBase::Detach(detail::UIEventSlot& slot) {
@@ -152,40 +129,32 @@ void UIEventBase::Detach(detail::UIEventSlot& slot) {
 void UIEventBase::Unlink(detail::UIEventSlot& slot, bool toPool) {
     Detach(slot);
     if (toPool) ++slot.m_generation;
-    if (m_walking > 0) {
-        // Unlinked for good when the walk ends; until then the walk steps over it.
-        slot.m_toPool = toPool;
-        m_needsSweep = true;
-        return;
-    }
     slot.m_toPool = toPool;
-    Splice(slot);
-}
-
-void UIEventBase::Splice(detail::UIEventSlot& slot) {
-    (slot.m_prev ? slot.m_prev->m_next : m_head) = slot.m_next;
-    (slot.m_next ? slot.m_next->m_prev : m_tail) = slot.m_prev;
-    slot.m_prev = slot.m_next = nullptr;
-    std::shared_ptr<detail::UIEventSlot> held = std::move(slot.m_self);
-    if (slot.m_toPool) Pool().Release(std::move(held));
+    // During a walk the slot leaves the list when the walk ends; until then the walk steps over it.
+    m_needsSweep = true;
+    if (m_walking == 0) Sweep();
 }
 
 void UIEventBase::Sweep() {
     m_needsSweep = false;
-    for (detail::UIEventSlot* node = m_head; node;) {
-        detail::UIEventSlot* next = node->m_next;
-        if (node->m_dead) Splice(*node);
-        node = next;
-    }
+    std::erase_if(m_slots, [this](detail::UIEventSlot* slot) {
+        if (!slot->m_dead) return false;
+        std::shared_ptr<detail::UIEventSlot> held = std::move(slot->m_self);
+        if (slot->m_toPool) Pool().Release(std::move(held));
+        return true;
+    });
 }
 
 bool UIEventBase::Clear() {
     if (!m_hasList) return false;
-    for (detail::UIEventSlot* node = m_head; node;) {
-        detail::UIEventSlot* next = node->m_next;
-        if (!node->m_dead) Unlink(*node, true);
-        node = next;
+    for (detail::UIEventSlot* slot : m_slots) {
+        if (slot->m_dead) continue;
+        Detach(*slot);
+        ++slot->m_generation;
+        slot->m_toPool = true;
     }
+    m_needsSweep = true;
+    if (m_walking == 0) Sweep();
     m_hasList = false;
     return true;
 }

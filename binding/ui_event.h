@@ -82,13 +82,6 @@ class UIEventSlot {
         m_callable = !callback.IsEmpty();
         ::new (static_cast<void*>(m_storage)) D(std::move(callback));
         m_destroy = [](void* storage) { std::launder(static_cast<D*>(storage))->~D(); };
-        m_call = [](const void* storage, const void* const* argv) {
-            const D& d = *std::launder(static_cast<const D*>(storage));
-            [&]<size_t... I>(std::index_sequence<I...>) {
-                d(*static_cast<const std::remove_cvref_t<P>*>(argv[I])...);
-            }
-            (std::index_sequence_for<P...>{});
-        };
     }
     // The callback as stored with StoreCallback<P...>.
     template <class... P>
@@ -105,22 +98,17 @@ class UIEventSlot {
     void DestroyCallback() {
         if (m_destroy) m_destroy(m_storage);
         m_destroy = nullptr;
-        m_call = nullptr;
         m_callable = false;
     }
 
-    alignas(Storage) unsigned char m_storage[sizeof(Storage)];
-    void (*m_call)(const void* storage, const void* const* argv) = nullptr;
-    void (*m_destroy)(void* storage) = nullptr;
+    // What a raise reads comes first, in one cache line with the start of the callback. A slot unlinked
+    // during a walk stays in its event's list, dead, until the walk ends, so that the walk's places stay.
+    bool m_dead = false;  // in the list but no longer a subscriber
     bool m_callable = false;
-
-    // Physical links of the event's list. A slot unlinked during a walk stays in the chain, dead, until the
-    // walk ends, so that the walk's fetched pointers stay valid.
-    UIEventSlot* m_next = nullptr;
-    UIEventSlot* m_prev = nullptr;
-    std::shared_ptr<UIEventSlot> m_self;  // the list's hold while the slot is in its chain
-    bool m_dead = false;                  // in the chain but no longer a subscriber
-    bool m_toPool = false;                // to be pooled when the walk that kept it in the chain ends
+    bool m_toPool = false;  // to be pooled when it leaves the list
+    alignas(Storage) unsigned char m_storage[sizeof(Storage)];
+    void (*m_destroy)(void* storage) = nullptr;
+    std::shared_ptr<UIEventSlot> m_self;  // the list's hold while the slot is in it
 
     UIEventBase* m_owner = nullptr;        // the event whose list holds it as a subscriber
     UIEventBase* m_UIEventList = nullptr;  // the event it was added to; null once detached
@@ -273,25 +261,42 @@ class UIEventBase : public std::enable_shared_from_this<UIEventBase> {
         return UIEventHandle<P...>(Link(std::move(slot)));
     }
     bool RemoveHandle(const UIEventHandleBase& handle);
+    // Every subscriber's callback is a UIEventDelegate<P...>: Add is typed by the signature, and kinds and
+    // types map one to one.
     template <class... P>
     void InvokeTyped(detail::EventArg<P>... args) {
-        if constexpr (sizeof...(P) == 0) {
-            Raise(nullptr);
-        } else {
-            const void* const argv[] = {static_cast<const void*>(&args)...};
-            Raise(argv);
+        if (!m_hasList) {
+            WarnUnbound();
+            return;
         }
+        // A subscriber may drop the last owner of this event (closing the panel whose table holds it).
+        const std::shared_ptr<UIEventBase> keep = shared_from_this();
+        ++m_walking;
+        // By place, so that the list may grow during a call. Whether a following subscriber exists is
+        // read before each call, as a linked walk fetches its next node.
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            detail::UIEventSlot* node = m_slots[i];
+            const bool last = i + 1 == m_slots.size();
+            if (!node->m_dead && node->m_callable) {
+                try {
+                    node->template StoredCallback<P...>()(args...);
+                } catch (...) {
+                    kavo::detail::LogCallbackException();
+                }
+            }
+            if (last) break;
+        }
+        if (--m_walking == 0 && m_needsSweep) Sweep();
     }
+    void WarnUnbound() const;
 
     detail::UIEventHandlerPool& Pool() const;
     void BeginAdd(bool nullCallback);
     UIEventHandleBase Link(std::shared_ptr<detail::UIEventSlot>&& slot);
-    void Raise(const void* const* argv);
     // Ends a subscription; during a walk the slot stays in the chain until the walk ends.
     void Unlink(detail::UIEventSlot& slot, bool toPool);
     void Detach(detail::UIEventSlot& slot);
-    // Takes a dead slot out of the chain (into the pool when it is marked for it).
-    void Splice(detail::UIEventSlot& slot);
+    // Takes the dead slots out of the list (into the pool when they are marked for it).
     void Sweep();
 
     std::string m_EventName;
@@ -299,8 +304,7 @@ class UIEventBase : public std::enable_shared_from_this<UIEventBase> {
     std::array<EUIEventParamType, kMaxParams> m_signature{};
     size_t m_arity = 0;
 
-    detail::UIEventSlot* m_head = nullptr;
-    detail::UIEventSlot* m_tail = nullptr;
+    std::vector<detail::UIEventSlot*> m_slots;  // in subscription order; each holds itself (m_self)
     bool m_hasList = false;
     int m_count = 0;
     int m_walking = 0;

@@ -3,6 +3,7 @@
 #include "binding/ui_bind_event_table.h"
 #include "foundation/engine_extensions.h"
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo::binding {
@@ -27,6 +28,10 @@ std::shared_ptr<UIEventBase> UIEventBind::FindBoundEvent(const std::string& name
     return event;
 }
 
-KAVO_TYPE(UIEventBind, platform::Behaviour);
+void UIEventBind::DescribeFields(platform::FieldList<UIEventBind>& f) {
+    f.Field("m_EventTable", &UIEventBind::m_EventTable).Field("m_EventName", &UIEventBind::m_EventName);
+}
+
+KAVO_COMPONENT(UIEventBind, platform::Behaviour);
 
 }  // namespace kavo::binding

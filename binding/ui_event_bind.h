@@ -10,6 +10,7 @@
 
 #include "binding/ui_event.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo::binding {
@@ -35,6 +36,8 @@ class UIEventBind : public platform::Behaviour {
     // Connection, run by the table: finds the event by name (errors tied to this bind when the table or
     // the event is missing), then RefreshBind.
     void OnRefreshEvent();
+
+    static void DescribeFields(platform::FieldList<UIEventBind>& f);
 
   private:
     std::shared_ptr<UIEventBase> FindBoundEvent(const std::string& name) const;

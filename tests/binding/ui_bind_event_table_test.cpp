@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "binding/ui_event_bind.h"
+#include "platform/document/document.h"
+#include "platform/document/field_codecs.h"
+#include "platform/document/instantiate.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
@@ -25,6 +28,8 @@ class ProbeBind : public UIEventBind {
     void RefreshBind() override { ++refreshes; }
     int refreshes = 0;
 };
+
+KAVO_COMPONENT(ProbeBind, UIEventBind);
 
 class UIBindEventTableTest : public test::KavoTest {
   protected:
@@ -146,6 +151,26 @@ TEST_F(UIBindEventTableTest, DestroyClearsEveryEventAndLeavesLookupsSafe) {
     EXPECT_FALSE(idle->HasDelegates());
     idle.Invoke();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(UIBindEventTableTest, AuthoredEventsComeFromTheDocumentAndSurviveInstantiate) {
+    auto root = platform::LoadDocumentText(R"({"objects": [{"id": 1, "name": "Dialog",
+        "components": [{"id": 2, "type": "UIBindEventTable", "fields": {"m_EventDic": [
+            {"m_EventName": "Close", "AllEventParamType": []},
+            {"m_EventName": "Pick", "AllEventParamType": ["Int", "String"]}]}}],
+        "children": [{"id": 3, "name": "Ok", "components": [
+            {"id": 4, "type": "ProbeBind", "fields": {"m_EventName": "Pick"}}]}]}]})",
+                                           "dialog");
+    for (const Handle<SceneObject>& tree : {root, platform::Instantiate(root)}) {
+        auto table = tree->GetComponent<UIBindEventTable>();
+        auto pick = table->FindEvent<UIEventP2<int32_t, std::string>>("Pick");
+        ASSERT_TRUE(pick);
+        EXPECT_EQ(pick->AllEventParamType(),
+                  (std::vector<EUIEventParamType>{EUIEventParamType::Int, EUIEventParamType::String}));
+        EXPECT_TRUE(table->FindEvent<UIEventP0>("Close"));
+        EXPECT_EQ(tree->Find("Ok")->GetComponent<ProbeBind>()->m_UIEvent, pick.Event());
+    }
+    EXPECT_TRUE(log().Texts().empty());
 }
 
 }  // namespace
