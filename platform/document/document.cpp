@@ -393,6 +393,9 @@ Json ParseDocument(std::string_view text, std::string_view documentName) {
     } catch (const Json::parse_error& e) {
         throw DocumentError(std::string(documentName), "",
                             Format("malformed JSON at byte {0}: {1}", e.byte, std::string(e.what())));
+    } catch (const Json::exception& e) {
+        // The parser's other errors, such as a number beyond the range of a double.
+        throw DocumentError(std::string(documentName), "", "malformed JSON: " + std::string(e.what()));
     }
 }
 

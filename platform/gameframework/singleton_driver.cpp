@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/type_registry.h"
 #include "platform/engine/log.h"
-#include "platform/gameframework/type_name.h"
 #include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
@@ -171,16 +171,16 @@ bool SingletonDriver::Remove(std::type_index type) {
 void SingletonDriver::RequireInitialized(const std::type_info& type) {
     if (!S().initialized) {
         throw InvalidOperationError("The singleton driver is not initialized: cannot create " +
-                                    SimpleTypeName(type));
+                                    kavo::detail::RuntimeType(type).Name());
     }
 }
 
 void SingletonDriver::WarnDuplicate(const std::type_info& type) {
-    Log::Warning("The singleton " + SimpleTypeName(type) + " already exists");
+    Log::Warning("The singleton " + kavo::detail::RuntimeType(type).Name() + " already exists");
 }
 
 void SingletonDriver::ThrowMissing(const std::type_info& type) {
-    throw InvalidOperationError("The singleton " + SimpleTypeName(type) + " has not been created");
+    throw InvalidOperationError("The singleton " + kavo::detail::RuntimeType(type).Name() + " has not been created");
 }
 
 }  // namespace kavo::platform::gameframework

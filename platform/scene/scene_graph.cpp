@@ -519,14 +519,8 @@ std::vector<Scene*> SceneGraph::LoadedScenes() const {
     return out;
 }
 
-int SceneGraph::SubscribeSceneLoaded(SceneLoadedCallback callback) {
-    const int token = ++m_nextToken;
-    m_sceneLoaded.emplace_back(token, std::move(callback));
-    return token;
-}
-
-void SceneGraph::UnsubscribeSceneLoaded(int token) {
-    std::erase_if(m_sceneLoaded, [token](const auto& entry) { return entry.first == token; });
+Subscription SceneGraph::SubscribeSceneLoaded(SceneLoadedCallback callback) {
+    return m_sceneLoaded.Subscribe(std::move(callback));
 }
 
 void SceneGraph::ProcessSceneLoads() {
@@ -562,17 +556,7 @@ void SceneGraph::ProcessSceneLoads() {
             Log::Error(DescribeCurrentException());
         }
         m_building = outer;
-        const auto subscribers = m_sceneLoaded;
-        for (const auto& [token, callback] : subscribers) {
-            const bool still = std::any_of(m_sceneLoaded.begin(), m_sceneLoaded.end(),
-                                           [t = token](const auto& e) { return e.first == t; });
-            if (!still) continue;
-            try {
-                callback(*scene, request.mode);
-            } catch (...) {
-                Log::Error(DescribeCurrentException());
-            }
-        }
+        m_sceneLoaded.InvokeSafe(*scene, request.mode);
     }
     --m_busy;
 }
@@ -652,7 +636,7 @@ void SceneGraph::Shutdown() {
         scene->m_roots.clear();  // only what hooks kept creating past the last round
     m_detached.clear();
     m_graveyard.clear();
-    m_sceneLoaded.clear();
+    m_sceneLoaded.Clear();
     m_builders.clear();
     m_shuttingDown = false;
 }

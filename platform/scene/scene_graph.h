@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/delegate.h"
 #include "platform/scene/component.h"
 #include "platform/scene/load_scene_mode.h"
 #include "platform/scene/routine_runner.h"
@@ -56,7 +57,7 @@ class Scene {
 
 // Fills a scene being loaded (objects created while it runs go into that scene). Documents come later.
 using SceneBuilder = std::function<void(Scene& scene)>;
-using SceneLoadedCallback = std::function<void(Scene& scene, LoadSceneMode mode)>;
+using SceneLoadedCallback = Delegate<void(Scene& scene, LoadSceneMode mode)>;
 // The parent rect of a rect transform at the root or under a plain transform.
 using RootRectProvider = std::function<Rect(const RectTransform& rect)>;
 
@@ -130,9 +131,9 @@ class SceneGraph {
     Scene& KeepAcrossLoadsScene() const { return *m_keepScene; }
     // Loaded scenes in load order, without the keep-across-loads scene.
     std::vector<Scene*> LoadedScenes() const;
-    // Raised after a scene was built (its objects awake), before their Start. Returns a token, never 0.
-    int SubscribeSceneLoaded(SceneLoadedCallback callback);
-    void UnsubscribeSceneLoaded(int token);
+    // Raised after a scene was built (its objects awake), before their Start, while the returned
+    // subscription lives. A callback that throws is logged and the rest still run.
+    [[nodiscard]] Subscription SubscribeSceneLoaded(SceneLoadedCallback callback);
 
     // ---- lookups ----
     // The first component of type T on an object of a loaded scene (the keep scene included), roots in scene
@@ -212,8 +213,7 @@ class SceneGraph {
     int m_nextSceneId = 0;
     std::unordered_map<std::string, SceneBuilder> m_builders;
     std::vector<LoadRequest> m_loadRequests;
-    std::vector<std::pair<int, SceneLoadedCallback>> m_sceneLoaded;
-    int m_nextToken = 0;
+    MulticastDelegate<void(Scene&, LoadSceneMode)> m_sceneLoaded;
 
     uint64_t m_nextSeq = 0;
     detail::DispatchList m_lists[3];  // FixedUpdate, Update, LateUpdate

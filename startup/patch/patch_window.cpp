@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
 #include <utility>
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
-#include "platform/core/type_registry.h"
 #include "platform/document/instantiate.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/log.h"
@@ -22,6 +20,7 @@ namespace kavo {
 using platform::Handle;
 using platform::SceneObject;
 using platform::gameframework::IEventMessage;
+using platform::gameframework::MessageListener;
 using platform::ui::Button;
 using platform::ui::Slider;
 using platform::ui::Text;
@@ -120,6 +119,33 @@ platform::Handle<PatchWindow> PatchWindow::Instance() {
     return detail::FindOrCreateSceneComponent(InstanceSlot(), "PatchWindow", resolved);
 }
 
+PatchWindow::PatchWindow() {
+    m_patchEvents
+        .On<P::InitializeFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::initFailed),
+                           [] { U::UserTryInitialize::SendEventMessage(); });
+        })
+        .On<P::PatchStatesChange>([](const auto&) {})  // the tips are not shown
+        .On<P::FoundUpdateFiles>(
+            [this](const P::FoundUpdateFiles& m) { OnFoundUpdateFiles(m.TotalCount, m.TotalSizeBytes); })
+        .On<P::DownloadProgressUpdate>([this](const P::DownloadProgressUpdate& m) {
+            OnDownloadProgress(m.TotalDownloadCount, m.CurrentDownloadCount, m.TotalDownloadSizeBytes,
+                               m.CurrentDownloadSizeBytes);
+        })
+        .On<P::PackageVersionUpdateFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::checkversionFailed),
+                           [] { U::UserTryUpdatePackageVersion::SendEventMessage(); });
+        })
+        .On<P::PatchManifestUpdateFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::updateFailed),
+                           [] { U::UserTryUpdatePatchManifest::SendEventMessage(); });
+        })
+        .On<P::WebFileDownloadFailed>([this](const P::WebFileDownloadFailed& m) {
+            ShowMessageBox(Format(Text0(MainStringType::downloadFailed), m.FileName),
+                           [] { U::UserTryDownloadWebFiles::SendEventMessage(); });
+        });
+}
+
 void PatchWindow::Awake() {
     SceneObject& root = *GetSceneObject();
     std::vector<std::string> missing;
@@ -143,14 +169,7 @@ void PatchWindow::Awake() {
         platform::Log::Error("PatchWindow: missing children " + list, this);
     }
 
-    auto handler = [this](const IEventMessage& message) { OnHandleEventMessage(message); };
-    _eventGroup.AddListener<P::InitializeFailed>(handler)
-        .AddListener<P::PatchStatesChange>(handler)
-        .AddListener<P::FoundUpdateFiles>(handler)
-        .AddListener<P::DownloadProgressUpdate>(handler)
-        .AddListener<P::PackageVersionUpdateFailed>(handler)
-        .AddListener<P::PatchManifestUpdateFailed>(handler)
-        .AddListener<P::WebFileDownloadFailed>(handler);
+    m_patchEvents.ListenIn(_eventGroup, MessageListener(this, &PatchWindow::OnHandleEventMessage));
 }
 
 void PatchWindow::OnDestroy() {
@@ -158,31 +177,7 @@ void PatchWindow::OnDestroy() {
 }
 
 void PatchWindow::OnHandleEventMessage(const IEventMessage& message) {
-    const std::type_info& type = typeid(message);
-    if (type == typeid(P::InitializeFailed)) {
-        ShowMessageBox(Text0(MainStringType::initFailed), [] { U::UserTryInitialize::SendEventMessage(); });
-    } else if (type == typeid(P::PatchStatesChange)) {
-        // The tips are not shown.
-    } else if (type == typeid(P::FoundUpdateFiles)) {
-        const auto& m = static_cast<const P::FoundUpdateFiles&>(message);
-        OnFoundUpdateFiles(m.TotalCount, m.TotalSizeBytes);
-    } else if (type == typeid(P::DownloadProgressUpdate)) {
-        const auto& m = static_cast<const P::DownloadProgressUpdate&>(message);
-        OnDownloadProgress(m.TotalDownloadCount, m.CurrentDownloadCount, m.TotalDownloadSizeBytes,
-                           m.CurrentDownloadSizeBytes);
-    } else if (type == typeid(P::PackageVersionUpdateFailed)) {
-        ShowMessageBox(Text0(MainStringType::checkversionFailed),
-                       [] { U::UserTryUpdatePackageVersion::SendEventMessage(); });
-    } else if (type == typeid(P::PatchManifestUpdateFailed)) {
-        ShowMessageBox(Text0(MainStringType::updateFailed),
-                       [] { U::UserTryUpdatePatchManifest::SendEventMessage(); });
-    } else if (type == typeid(P::WebFileDownloadFailed)) {
-        const auto& m = static_cast<const P::WebFileDownloadFailed&>(message);
-        ShowMessageBox(Format(Text0(MainStringType::downloadFailed), m.FileName),
-                       [] { U::UserTryDownloadWebFiles::SendEventMessage(); });
-    } else {
-        throw NotImplementedError(Format("{0}", kavo::detail::RuntimeType(type).FullName()));
-    }
+    m_patchEvents.Handle(message);
 }
 
 void PatchWindow::OnFoundUpdateFiles(int totalCount, std::int64_t totalSizeBytes) {

@@ -19,13 +19,14 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 
 namespace kavo {
 
 class PatchWindow : public platform::Behaviour {
   public:
+    PatchWindow();
     // One box: a copy of the template. Boxes are made on demand and never destroyed; a hidden one is
     // reused before a new one is made.
     class MessageBox : public std::enable_shared_from_this<MessageBox> {
@@ -94,6 +95,7 @@ class PatchWindow : public platform::Behaviour {
                             std::int64_t currentBytes);
 
     platform::gameframework::EventGroup _eventGroup;
+    platform::gameframework::MessageHandlers m_patchEvents;  // what the window does on each patch event
     std::vector<std::shared_ptr<MessageBox>> _msgBoxList;
     platform::Handle<platform::SceneObject> _messageBoxObj;
     platform::Handle<platform::ui::Slider> _slider;

@@ -84,7 +84,7 @@ TEST_F(SplashTest, MainIsRequestedOnceAtTheFirstFrameWithFiveSecondsWhateverTheT
 TEST_F(SplashTest, FadeRunsTwoSecondsOfScaledTimeFromChild1sColourAndStops) {
     LoadSplash();
     // Before Start: give the panel a half alpha (the fade starts it at 1) and child1 its own alpha.
-    CurrentScenes().SubscribeSceneLoaded([](Scene& scene, platform::LoadSceneMode) {
+    Subscription colours = CurrentScenes().SubscribeSceneLoaded([](Scene& scene, platform::LoadSceneMode) {
         if (scene.Name() != "Splash") return;
         auto splash = CurrentScenes().FindObjectOfType<SplashComponent>();
         splash->redPanel->SetColor({0.8f, 0.1f, 0.1f, 0.5f});

@@ -6,7 +6,8 @@
 #include "platform/document/instantiate.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 #include "support/kavo_test.h"
 
@@ -184,6 +185,7 @@ TEST_F(DocumentTest, DumpIsReadableAndStable) {
               1.0
             ],
             "raycastTarget": true,
+            "maskable": true,
             "text": "hi",
             "fontSize": 14
           }
@@ -407,6 +409,14 @@ TEST_F(DocumentTest, MalformedJsonNamesTheDocumentAndTheByte) {
         EXPECT_EQ(std::string(e.what()).rfind("Broken.doc: /: malformed JSON at byte 14: ", 0), 0u)
             << e.what();
     }
+    // A number no double holds is the loader's error too, not the JSON library's.
+    try {
+        platform::LoadDocumentText(R"({"objects": [{"name": "a", "layer": 1e400}]})", "Huge.doc");
+        ADD_FAILURE() << "accepted";
+    } catch (const platform::DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Huge.doc: /: ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(scenes().DetachedRoots().empty());
 }
 
 TEST_F(DocumentTest, SceneDocumentsLoadByName) {

@@ -46,7 +46,7 @@ TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     EXPECT_EQ(RootNames(first), (std::vector<std::string>{"old"}));
 
     std::vector<std::string> loaded;
-    int token = scenes().SubscribeSceneLoaded([&](Scene& s, LoadSceneMode mode) {
+    Subscription loadedSub = scenes().SubscribeSceneLoaded([&](Scene& s, LoadSceneMode mode) {
         loaded.push_back(s.Name() + (mode == LoadSceneMode::Single ? " single" : " additive") + " roots " +
                          std::to_string(s.RootCount()));
     });
@@ -74,7 +74,7 @@ TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     EXPECT_EQ(loaded.back(), "Hud additive roots 1");
 
     // A second single load unloads both; an unsubscribed callback hears nothing.
-    scenes().UnsubscribeSceneLoaded(token);
+    loadedSub.Reset();
     auto hud = scenes().FindObject("hud");
     scenes().LoadScene("Menu");
     Frames(1);
@@ -115,8 +115,9 @@ TEST_F(SceneLoadTest, CallbacksAndBuildersThatThrowAreLogged) {
         throw std::runtime_error("builder failed");
     });
     int calls = 0;
-    scenes().SubscribeSceneLoaded([](Scene&, LoadSceneMode) { throw std::runtime_error("listener failed"); });
-    scenes().SubscribeSceneLoaded([&](Scene&, LoadSceneMode) { ++calls; });
+    Subscription throwing = scenes().SubscribeSceneLoaded(
+        [](Scene&, LoadSceneMode) { throw std::runtime_error("listener failed"); });
+    Subscription counting = scenes().SubscribeSceneLoaded([&](Scene&, LoadSceneMode) { ++calls; });
     scenes().LoadScene("Broken");
     Frames(1);
     EXPECT_EQ(calls, 1);
