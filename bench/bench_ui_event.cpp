@@ -10,8 +10,8 @@
 
 namespace {
 
-using kavo::binding::UIEventDelegate;
-using kavo::binding::UIEventP5;
+using kavo::UIEventDelegate;
+using kavo::UIEventP5;
 
 struct Subscriber {
     int64_t sum = 0;

@@ -7,7 +7,7 @@
 #include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 void UIEventRecord::DescribeFields(platform::FieldList<UIEventRecord>& f) {
     f.Field("m_EventName", &UIEventRecord::m_EventName)
@@ -108,4 +108,4 @@ void UIBindEventTable::BindDeep(platform::SceneObject& node) {
 
 KAVO_COMPONENT(UIBindEventTable, platform::Behaviour);
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -22,7 +22,7 @@ namespace kavo::platform {
 class SceneObject;
 }
 
-namespace kavo::binding {
+namespace kavo {
 
 // One authored event of a table: its name and parameter kinds.
 struct UIEventRecord {
@@ -80,4 +80,4 @@ class UIBindEventTable : public platform::Behaviour {
     bool m_destroyed = false;
 };
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace kavo::binding {
+namespace kavo {
 
 ObjectPool<UIBindParamVo>& UIBindParamVo::g_CacheParam() {
     static ObjectPool<UIBindParamVo> pool(nullptr, [](UIBindParamVo& value) { value.m_Data = Object(); });
@@ -20,4 +20,4 @@ void UIBindParamVo::Put(std::unique_ptr<UIBindParamVo>&& value) {
     g_CacheParam().Release(std::move(value));
 }
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -16,7 +16,7 @@
 #include "foundation/param_vo.h"
 #include "platform/core/object.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 enum class UIBindParamGetResult {
     Success = 0,
@@ -52,4 +52,4 @@ class UIBindParamVo final {
     }
 };
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -4,7 +4,7 @@
 
 #include "foundation/logger.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 namespace detail {
 
@@ -159,4 +159,4 @@ bool UIEventBase::Clear() {
     return true;
 }
 
-}  // namespace kavo::binding
+}  // namespace kavo

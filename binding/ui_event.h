@@ -44,7 +44,7 @@
 #include "platform/core/delegate.h"
 #include "platform/core/errors.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 class UIEventBase;
 class UIEventBaseHelper;
@@ -90,8 +90,8 @@ class UIEventSlot {
     }
 
   private:
-    friend class kavo::binding::UIEventBase;
-    friend class kavo::binding::UIEventHandleBase;
+    friend class kavo::UIEventBase;
+    friend class kavo::UIEventHandleBase;
 
     using Storage = Delegate<void()>;
 
@@ -374,4 +374,4 @@ using UIEventP4 = UIEventView<P1, P2, P3, P4>;
 template <class P1, class P2, class P3, class P4, class P5>
 using UIEventP5 = UIEventView<P1, P2, P3, P4, P5>;
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -4,7 +4,7 @@
 #include "platform/core/format.h"
 #include "platform/core/type_registry.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 void UIEventBaseHelper::LogMismatch(std::string_view action, const UIEventBase& self,
                                     const std::vector<std::string>& callTypes) {
@@ -83,4 +83,4 @@ std::vector<std::string> UIEventBaseHelper::GetAllParamTypeToListString(
     return names;
 }
 
-}  // namespace kavo::binding
+}  // namespace kavo

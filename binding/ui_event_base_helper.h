@@ -15,7 +15,7 @@
 
 #include "binding/ui_event.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 class UIEventBaseHelper {
   public:
@@ -75,4 +75,4 @@ class UIEventBaseHelper {
                             const std::vector<std::string>& callTypes);
 };
 
-}  // namespace kavo::binding
+}  // namespace kavo

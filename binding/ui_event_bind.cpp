@@ -6,7 +6,7 @@
 #include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 void UIEventBind::OnRefreshEvent() {
     if (!m_EventTable) m_EventTable = ComponentExtensions::GetComponentInParentHard<UIBindEventTable>(*this);
@@ -34,4 +34,4 @@ void UIEventBind::DescribeFields(platform::FieldList<UIEventBind>& f) {
 
 KAVO_COMPONENT(UIEventBind, platform::Behaviour);
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -13,7 +13,7 @@
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 class UIBindEventTable;
 
@@ -43,4 +43,4 @@ class UIEventBind : public platform::Behaviour {
     std::shared_ptr<UIEventBase> FindBoundEvent(const std::string& name) const;
 };
 
-}  // namespace kavo::binding
+}  // namespace kavo

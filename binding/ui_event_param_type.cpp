@@ -4,7 +4,7 @@
 #include "foundation/logger.h"
 #include "platform/scene/scene_object.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 KAVO_ENUM(EUIEventParamType, ParamVo, Object, Bool, String, Int, Float, Vector3, List_Int, List_Long,
           List_String, Long, Uint, Ulong, Double, Vector2, EngineSceneObject);
@@ -19,7 +19,7 @@ struct KindRow {
 
 // Indexed by the kind's value.
 const KindRow kKinds[] = {
-    {&TypeOf<UIBindParamVo>, "UIBindParamVo", "kavo::binding"},
+    {&TypeOf<UIBindParamVo>, "UIBindParamVo", "kavo"},
     {&TypeOf<Object>, "object", "std"},
     {&TypeOf<bool>, "bool", "std"},
     {&TypeOf<std::string>, "string", "std"},
@@ -63,4 +63,4 @@ std::string UIEventParamTypeHelper::GetParamTypeFullString(EUIEventParamType kin
     return row ? std::string(row->nameSpace) + "::" + row->shortName : "";
 }
 
-}  // namespace kavo::binding
+}  // namespace kavo

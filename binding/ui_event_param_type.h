@@ -17,7 +17,7 @@
 #include "platform/engine/vector.h"
 #include "platform/scene/scene_object.h"
 
-namespace kavo::binding {
+namespace kavo {
 
 class UIBindParamVo;
 
@@ -86,9 +86,9 @@ class UIEventParamTypeHelper {
     static const TypeInfo& GetParamType(EUIEventParamType kind);
     // The short name ("int", "List<int>", "SceneObject"); "" (after the error) outside the table.
     static std::string GetParamTypeString(EUIEventParamType kind);
-    // The short name qualified with the namespace of its type ("kavo::binding::UIBindParamVo",
+    // The short name qualified with the namespace of its type ("kavo::UIBindParamVo",
     // "kavo::Vector2", "std::List<int>", "std::int"); "" (after the error) outside the table.
     static std::string GetParamTypeFullString(EUIEventParamType kind);
 };
 
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -14,7 +14,7 @@
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
 
-namespace kavo::binding {
+namespace kavo {
 namespace {
 
 using platform::Handle;
@@ -174,4 +174,4 @@ TEST_F(UIBindEventTableTest, AuthoredEventsComeFromTheDocumentAndSurviveInstanti
 }
 
 }  // namespace
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -4,7 +4,7 @@
 
 #include "support/kavo_test.h"
 
-namespace kavo::binding {
+namespace kavo {
 namespace {
 
 class UIBindParamVoTest : public test::KavoTest {};
@@ -56,4 +56,4 @@ TEST_F(UIBindParamVoTest, PutClearsTheHolderAndTheNextGetReusesIt) {
 }
 
 }  // namespace
-}  // namespace kavo::binding
+}  // namespace kavo

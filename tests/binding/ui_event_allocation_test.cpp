@@ -9,7 +9,7 @@
 #include "support/kavo_test.h"
 #include "tools/alloc_count/allocation_counter.h"
 
-namespace kavo::binding {
+namespace kavo {
 namespace {
 
 struct Subscriber {
@@ -47,4 +47,4 @@ TEST_F(UIEventAllocationTest, RaisingAllocatesNothing) {
 }
 
 }  // namespace
-}  // namespace kavo::binding
+}  // namespace kavo

@@ -7,7 +7,7 @@
 
 #include "support/kavo_test.h"
 
-namespace kavo::binding {
+namespace kavo {
 namespace {
 
 using platform::LogLevel;
@@ -155,4 +155,4 @@ TEST_F(UIEventBaseHelperTest, KindListComparisonAndTexts) {
 }
 
 }  // namespace
-}  // namespace kavo::binding
+}  // namespace kavo

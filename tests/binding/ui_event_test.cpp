@@ -9,7 +9,7 @@
 #include "binding/ui_bind_param_vo.h"
 #include "support/kavo_test.h"
 
-namespace kavo::binding {
+namespace kavo {
 namespace {
 
 using platform::LogLevel;
@@ -183,7 +183,7 @@ TEST_F(UIEventTest, ParamTypeNames) {
         const char* fullName;
     };
     const Row rows[] = {
-        {EUIEventParamType::ParamVo, "UIBindParamVo", "kavo::binding::UIBindParamVo"},
+        {EUIEventParamType::ParamVo, "UIBindParamVo", "kavo::UIBindParamVo"},
         {EUIEventParamType::Object, "object", "std::object"},
         {EUIEventParamType::Int, "int", "std::int"},
         {EUIEventParamType::Vector3, "Vector3", "kavo::Vector3"},
@@ -207,4 +207,4 @@ TEST_F(UIEventTest, ParamTypeNames) {
 }
 
 }  // namespace
-}  // namespace kavo::binding
+}  // namespace kavo
