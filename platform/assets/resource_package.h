@@ -4,9 +4,9 @@
 // Where the files come from:
 //   EditorSimulate  the loose source folder (no bundles, no decryption); version "Simulate".
 //   Offline         <built-in root>/<package>/ only.
-//   Host, Web       <cache root>/<package>/files/ first, then the built-in folder for files the built-in
-//   query
-//                   service reports; version and manifest requests go through the remote fetcher.
+//   Host, Web       <cache root>/<package>/files/ first, then the built-in folder for files the
+//                   built-in query service reports; version and manifest requests go through the
+//                   remote fetcher.
 #pragma once
 
 #include <filesystem>

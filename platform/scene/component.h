@@ -2,12 +2,10 @@
 // from it and override the lifecycle hooks they need.
 //
 // Lifecycle (the engine's order):
-//   Awake        once, when the object is first active in the hierarchy (inside AddComponent when it already
-//   is),
-//                even while the behaviour is disabled.
-//   OnEnable     each time the behaviour becomes enabled on an object active in the hierarchy (right after
-//   Awake
-//                the first time).
+//   Awake        once, when the object is first active in the hierarchy (inside AddComponent when it
+//                already is), even while the behaviour is disabled.
+//   OnEnable     each time the behaviour becomes enabled on an object active in the hierarchy (right
+//                after Awake the first time).
 //   Start        once, before the first Update / LateUpdate / FixedUpdate it gets: at the start of the next
 //                frame, or just before the Update hooks when it was enabled during the fixed steps.
 //   FixedUpdate, Update, LateUpdate   every frame (fixed step) while enabled, in creation order.
