@@ -7,21 +7,6 @@
 
 namespace kavo::platform::ui {
 
-float Slider::Clamp(float value) const {
-    if (std::isnan(value)) return m_minValue;
-    float v = value < m_minValue ? m_minValue : value > m_maxValue ? m_maxValue : value;
-    if (m_wholeNumbers) v = Mathf::Round(v);
-    return v;
-}
-
-void Slider::Set(float value, bool notify) {
-    const float v = Clamp(value);
-    // Compare bits-free: a stored NaN (never produced here) would otherwise always "change".
-    if (v == m_value) return;
-    m_value = v;
-    if (notify) onValueChanged.InvokeSafe(v);
-}
-
 void Slider::SetMinValue(float value) {
     if (value == m_minValue) return;
     m_minValue = value;

@@ -2,7 +2,10 @@
 // Main thread only, as every widget: widgets are components of the scene graph.
 #pragma once
 
+#include <cmath>
+
 #include "platform/core/delegate.h"
+#include "platform/engine/mathf.h"
 #include "platform/ui/selectable.h"
 
 namespace kavo::platform::ui {
@@ -33,8 +36,20 @@ class Slider : public Selectable {
     static void DescribeFields(FieldList<Slider>& f);
 
   private:
-    float Clamp(float value) const;
-    void Set(float value, bool notify);
+    // Inline: setting a value is the per-frame path of bars and binds.
+    float Clamp(float value) const {
+        if (std::isnan(value)) return m_minValue;
+        float v = value < m_minValue ? m_minValue : value > m_maxValue ? m_maxValue : value;
+        if (m_wholeNumbers) v = Mathf::Round(v);
+        return v;
+    }
+    void Set(float value, bool notify) {
+        const float v = Clamp(value);
+        // Compare bits-free: a stored NaN (never produced here) would otherwise always "change".
+        if (v == m_value) return;
+        m_value = v;
+        if (notify) onValueChanged.InvokeSafe(v);
+    }
     void Revalidate() { Set(m_value, false); }
 
     float m_minValue = 0;
