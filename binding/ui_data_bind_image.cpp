@@ -46,7 +46,7 @@ Task<void> UIDataBindImage::ChangeSprite(std::string name) {
     if (!IsAlive()) co_return;
     if (name == m_LastSpriteName) {
         Image* image = m_Image.Get();
-        SetImageEnabled(image && !image->Sprite().IsEmpty());
+        SetImageEnabled(image && image->Sprite());
         co_return;
     }
     ReleaseSprite();
@@ -64,7 +64,7 @@ Task<void> UIDataBindImage::ChangeSprite(std::string name) {
         co_return;
     }
     m_LastSprite = sprite;
-    image->SetSprite(platform::AssetRef{std::string(), name});
+    image->SetSprite(sprite);
     if (m_SetNativeSize)
         if (platform::RectTransform* rect = image->GetSceneObject()->GetRectTransform())
             rect->SetSizeDelta(sprite->PixelSize());

@@ -378,7 +378,8 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
     EXPECT_FALSE(image->Enabled());  // no name yet
     Set(name, UIDataText("gold"));
     Frames(2);
-    EXPECT_EQ(image->Sprite().location, "gold");
+    ASSERT_NE(image->Sprite(), nullptr);
+    EXPECT_EQ(image->Sprite()->Name(), "gold");
     EXPECT_TRUE(image->Enabled());
     EXPECT_EQ(image->GetSceneObject()->GetRectTransform()->SizeDelta(), (Vector2{64, 32}));
     EXPECT_EQ(loader.LiveHandles().size(), 1u);
@@ -389,7 +390,8 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
 
     Set(name, UIDataText("gem"));
     Frames(2);
-    EXPECT_EQ(image->Sprite().location, "gem");
+    ASSERT_NE(image->Sprite(), nullptr);
+    EXPECT_EQ(image->Sprite()->Name(), "gem");
     EXPECT_EQ(loader.LiveHandles().size(), 1u);  // gold given back
 
     bind->Initialize(true);  // unbinding gives the sprite back; binding loads it again
@@ -442,7 +444,8 @@ TEST_F(ImageBindTest, ChangeEnabledOffLeavesTheImageAlone) {
                                   "icon 当前禁止修改Enabled 且当前处于隐藏状态 可能会出现问题 请检查"}));
     Set(name, UIDataText("gold"));
     Frames(2);
-    EXPECT_EQ(image->Sprite().location, "gold");
+    ASSERT_NE(image->Sprite(), nullptr);
+    EXPECT_EQ(image->Sprite()->Name(), "gold");
     EXPECT_FALSE(image->Enabled());
 }
 
