@@ -51,9 +51,18 @@ Vector3 Camera::WorldToScreenPoint(Vector3 worldPoint) const {
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screenPoint) const {
-    const Vector3 nearPoint = ScreenToWorldPoint({screenPoint.x, screenPoint.y, m_near});
-    if (m_orthographic) return Ray(nearPoint, GetTransform().Rotation() * Vector3::forward());
-    return Ray(nearPoint, nearPoint - GetTransform().Position());
+    if (m_orthographic) {
+        const Vector3 nearPoint = ScreenToWorldPoint({screenPoint.x, screenPoint.y, m_near});
+        return Ray(nearPoint, GetTransform().Rotation() * Vector3::forward());
+    }
+    // In the camera's own space first: the direction from the eye is not a small difference of two large
+    // world positions.
+    const Transform& t = GetTransform();
+    const Vector2 half = HalfExtent(1);
+    const float nx = screenPoint.x / static_cast<float>(PixelWidth()) * 2 - 1;
+    const float ny = screenPoint.y / static_cast<float>(PixelHeight()) * 2 - 1;
+    const Vector3 direction = t.Rotation() * Vector3{nx * half.x, ny * half.y, 1};
+    return Ray(t.Position() + direction * m_near, direction);
 }
 
 void Camera::OnEnable() {

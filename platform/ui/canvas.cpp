@@ -9,6 +9,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/rect_transform_utility.h"
 #include "platform/ui/screen.h"
 
 namespace kavo::platform::ui {
@@ -71,9 +72,7 @@ render::Camera* Canvas::EventCamera() const {
 }
 
 Ray Canvas::RayAt(Vector2 screenPoint) const {
-    if (render::Camera* camera = EventCamera()) return camera->ScreenPointToRay(screenPoint);
-    // Far enough behind every overlay plane a document would use.
-    return Ray({screenPoint.x, screenPoint.y, -1e6f}, Vector3::forward());
+    return RectTransformUtility::ScreenPointToRay(EventCamera(), screenPoint);
 }
 
 void Canvas::LayOut() {

@@ -36,6 +36,7 @@
 #include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
+#include "platform/ui/frame_snapshot.h"
 #include "platform/ui/screen.h"
 #include "startup/global_mgr.h"
 #include "startup/patch/fsm_initialize_services.h"
@@ -67,7 +68,7 @@ constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
 constexpr const char* kUsage =
     "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
     "                   [--steady-frames N] [--download-min-rate B] [--download-grace S]\n"
-    "                   [--screen WxH] [--safe-area x,y,w,h] [--orientation O]\n"
+    "                   [--screen WxH] [--safe-area x,y,w,h] [--orientation O] [--snapshot FILE.svg]\n"
     "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
     "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content); without\n"
     "                 DIR/RawPackage, the built sample's RawPackage (its signed module) is served\n"
@@ -81,7 +82,8 @@ constexpr const char* kUsage =
     "  --download-grace S     seconds every download try gets on top of that (default 15)\n"
     "  --screen WxH           screen size in pixels (default 1080x2400)\n"
     "  --safe-area x,y,w,h    the screen's safe area in pixels, origin bottom-left (default: all of it)\n"
-    "  --orientation O        portrait, portrait-upside-down, landscape-left or landscape-right\n";
+    "  --orientation O        portrait, portrait-upside-down, landscape-left or landscape-right\n"
+    "  --snapshot FILE.svg    at the end, write the canvases of the last frame as an SVG picture\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -95,6 +97,7 @@ struct Options {
     std::optional<std::pair<int, int>> screen;
     std::optional<kavo::Rect> safeArea;
     std::optional<kavo::platform::ui::ScreenOrientation> orientation;
+    std::optional<fs::path> snapshot;
 };
 
 // A positive number by the platform's grammar.
@@ -114,7 +117,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
             arg != "--seconds" && arg != "--steady-frames" && arg != "--download-min-rate" &&
-            arg != "--download-grace" && arg != "--screen" && arg != "--safe-area" && arg != "--orientation")
+            arg != "--download-grace" && arg != "--screen" && arg != "--safe-area" && arg != "--orientation" && arg != "--snapshot")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -133,6 +136,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             if (!options.orientation)
                 return "--orientation needs portrait, portrait-upside-down, landscape-left or landscape-right, got " +
                        value;
+        } else if (arg == "--snapshot") {
+            options.snapshot = value;
         } else if (arg == "--content") {
             options.content = value;
         } else if (arg == "--data") {
@@ -278,6 +283,7 @@ class Runner {
         PrintFetched();
         std::printf("runner: GlobalMgr language %d\n", static_cast<int>(kavo::GlobalMgr::Inst().curLanguage));
         if (!reason.empty()) {
+            WriteSnapshot();
             std::printf("runner: FAILED: %s\n", reason.c_str());
             std::fflush(stdout);
             return 1;
@@ -286,8 +292,17 @@ class Runner {
                     wall, frames, world.GetClock().Time());
         m_sink->PrintMarker();
         if (m_options.steadyFrames > 0) CountSteadyFrames(world, dt);
+        if (!WriteSnapshot()) return 1;
         std::fflush(stdout);
         return 0;
+    }
+
+    // The canvases of the last frame, when --snapshot asks; false when the file could not be written.
+    bool WriteSnapshot() {
+        if (!m_options.snapshot) return true;
+        const auto result = kavo::platform::ui::WriteFrameSnapshot(*m_options.snapshot);
+        std::printf("runner: %s %s\n", result.ok ? "snapshot written to" : "FAILED: snapshot:", result.message.c_str());
+        return result.ok;
     }
 
     // Steps the running module's frames, then as many again under the allocation counter.

@@ -8,6 +8,7 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform_utility.h"
 
 namespace kavo::platform::ui {
 
@@ -39,16 +40,6 @@ bool Contains(const Graphic& g, Vector2 screenPoint) {
     const RectTransform* rt = g.GetSceneObject()->GetRectTransform();
     if (!rt) return false;
     return InRect(*rt, rt->InverseTransformPoint({screenPoint.x, screenPoint.y, 0}));
-}
-
-// Inside a canvas: where the canvas's ray at the point meets the rect's plane.
-bool Contains(const Graphic& g, const Ray& ray) {
-    const RectTransform* rt = g.GetSceneObject()->GetRectTransform();
-    if (!rt) return false;
-    const Plane plane(rt->Rotation() * Vector3::back(), rt->Position());
-    float enter = 0;
-    if (!plane.Raycast(ray, enter)) return false;
-    return InRect(*rt, rt->InverseTransformPoint(ray.GetPoint(enter)));
 }
 
 // The root canvas a graphic draws with; null outside every enabled canvas.
@@ -101,7 +92,13 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
         if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
         Canvas* canvas = RootCanvasOf(*g);
         render::Camera* camera = canvas ? canvas->EventCamera() : eventCamera;
-        if (!(canvas ? Contains(*g, canvas->RayAt(screenPoint)) : Contains(*g, screenPoint))) continue;
+        if (canvas) {
+            const RectTransform* rt = g->GetSceneObject()->GetRectTransform();
+            if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, camera))
+                continue;
+        } else if (!Contains(*g, screenPoint)) {
+            continue;
+        }
         if (!g->PassesRaycastFilters(screenPoint, camera)) continue;
         m_hits.push_back({g, canvas, camera});
     }

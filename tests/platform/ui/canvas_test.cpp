@@ -1,6 +1,9 @@
 // The screen, root canvases and their scalers, cameras, and the raycaster walking canvases in their order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system/event_system.h"
+#include "platform/ui/frame_snapshot.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text.h"
 #include "support/kavo_test.h"
+#include "support/temp_dir.h"
 #include "tools/alloc_count/allocation_counter.h"
 
 namespace kavo::test {
@@ -251,6 +257,31 @@ TEST_F(CanvasTest, SteadyFramesOverCanvasesAllocateNothing) {
         tap();
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(clicks, 105);
+}
+
+// The picture is for people; what is checked is that the file is whole or not there at all.
+TEST_F(CanvasTest, SnapshotReplacesItsFileWholeOrLeavesItAlone) {
+    auto canvas = MakeCanvas("Root");
+    int clicks = 0;
+    auto button = FullButton(*canvas->GetSceneObject(), "A<&>B", clicks);
+    button->GetSceneObject()->AddComponent<ui::Text>()->SetText("OK");
+    TempDir dir;
+    const auto file = dir / "frame.svg";
+    {
+        std::ofstream old(file);
+        old << "old";
+    }
+    const auto written = ui::WriteFrameSnapshot(file);
+    ASSERT_TRUE(written.ok) << written.message;
+    std::ifstream in(file);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    EXPECT_NE(svg.find("A&lt;&amp;&gt;B"), std::string::npos);  // names are escaped, not markup
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame.svg.tmp"));
+
+    const auto refused = ui::WriteFrameSnapshot(dir / "missing" / "frame.svg");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace
