@@ -82,7 +82,7 @@ BENCHMARK(BM_Raycast1000_Baseline);
 
 void BM_SliderSetValue(benchmark::State& state) {
     World::Reset();
-    auto slider = SceneObject::Create("Slider")->AddComponent<ui::Slider>();
+    ui::Slider* slider = SceneObject::Create("Slider")->AddComponent<ui::Slider>().Get();
     float seen = 0;
     slider->onValueChanged.Add([&seen](float v) { seen = v; });
     float v = 0.25f;

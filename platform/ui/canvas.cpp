@@ -9,6 +9,7 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform_utility.h"
 #include "platform/ui/screen.h"
 
@@ -121,10 +122,12 @@ void Canvas::ForceUpdateCanvases() {
 
 void Canvas::OnEnable() {
     CanvasRegistry::Current().m_canvases.push_back(this);
+    GraphicRegistry::CanvasesChanged();
     LayOut();
 }
 
 void Canvas::OnDisable() {
+    GraphicRegistry::CanvasesChanged();
     if (auto* registry = World::Current().FindService<CanvasRegistry>()) {
         auto& list = registry->m_canvases;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());

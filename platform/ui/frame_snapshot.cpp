@@ -79,11 +79,10 @@ class Painter {
         if (auto text = o.GetComponent<Text>(); text && text->IsActiveAndEnabled())
             m_out += Format("<text x=\"{0}\" y=\"{1}\" class=\"text\">{2}</text>\n", cx, cy,
                             Escape(text->VisibleText()));
-        if (auto image = o.GetComponent<Image>();
-            image && image->IsActiveAndEnabled() && image->Sprite())
+        if (auto image = o.GetComponent<Image>(); image && image->IsActiveAndEnabled() && image->Sprite())
             m_out += Format("<text x=\"{0}\" y=\"{1}\" class=\"sprite\">[{2}]</text>\n", cx, cy + 14,
                             Escape(image->Sprite()->Location().empty() ? image->Sprite()->Name()
-                                                                        : image->Sprite()->Location()));
+                                                                       : image->Sprite()->Location()));
     }
 
     std::string& m_out;

@@ -5,6 +5,7 @@
 #include "platform/render/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system/event_system.h"
 
@@ -36,6 +37,25 @@ void GraphicRegistry::Remove(Graphic& g) {
     m_graphics[i]->m_registryIndex = i;
     m_graphics.pop_back();
     g.m_registryIndex = kUnregistered;
+}
+
+void GraphicRegistry::CanvasesChanged() {
+    if (auto* registry = World::Current().FindService<GraphicRegistry>()) ++registry->m_canvasEpoch;
+}
+
+Canvas* Graphic::RootCanvas() const {
+    const GraphicRegistry* registry = World::Current().FindService<GraphicRegistry>();
+    return RootCanvas(registry ? registry->CanvasEpoch() : 0);
+}
+
+Canvas* Graphic::RootCanvas(uint64_t epoch) const {
+    if (epoch != 0 && epoch == m_rootCanvasEpoch) return m_rootCanvas;
+    Canvas* root = nullptr;
+    for (const SceneObject* o = GetSceneObject(); o; o = o->Parent())
+        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c.Get();
+    m_rootCanvas = root;
+    m_rootCanvasEpoch = epoch;
+    return root;
 }
 
 Graphic::~Graphic() {

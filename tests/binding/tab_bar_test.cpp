@@ -143,14 +143,16 @@ TEST_F(TabBarTest, TapsSwitchPagesLabelAndIcon) {
     Build();
     EXPECT_EQ(ShownPage(), 1);
     EXPECT_EQ(label->GetText(), "1/3");
-    EXPECT_EQ(image->Sprite().location, Icon(1));
+    ASSERT_NE(image->Sprite(), nullptr);
+    EXPECT_EQ(image->Sprite()->Name(), Icon(1));
 
     auto check = [&](int k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(UIDataHelper::GetValue<int32_t>(*tab), k);
         EXPECT_EQ(ShownPage(), k);
         EXPECT_EQ(label->GetText(), std::to_string(k) + "/3");
-        EXPECT_EQ(image->Sprite().location, Icon(k));
+        ASSERT_NE(image->Sprite(), nullptr);
+        EXPECT_EQ(image->Sprite()->Name(), Icon(k));
         EXPECT_TRUE(image->Enabled());
     };
     for (int k : {2, 3, 3}) {
