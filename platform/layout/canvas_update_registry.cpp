@@ -99,6 +99,12 @@ bool CanvasUpdateRegistry::IsQueuedForLayout(const ICanvasElement& element) cons
     return false;
 }
 
+bool CanvasUpdateRegistry::IsLayoutKeyQueued(const void* key) const {
+    for (const Entry& e : m_layoutQueue)
+        if (e.element && e.element->RebuildKey() == key) return true;
+    return false;
+}
+
 int CanvasUpdateRegistry::LayoutQueueCount() const {
     return static_cast<int>(std::count_if(m_layoutQueue.begin(), m_layoutQueue.end(),
                                           [](const Entry& e) { return e.element != nullptr; }));

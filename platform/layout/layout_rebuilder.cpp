@@ -104,6 +104,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
         root = parentRect;
     }
     if (root == &rect && !HasParticipating<ILayoutController>(*rect.GetSceneObject())) return;
+    // Marked again while queued (or while its own rebuild resizes it): nothing to add.
+    if (CanvasUpdateRegistry::Instance().IsLayoutKeyQueued(root)) return;
     auto& pool = World::Current().Service<RebuilderPool>();
     LayoutRebuilder* rebuilder = pool.Take(root);
     if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(*rebuilder)) pool.Give(rebuilder);
