@@ -72,7 +72,10 @@ void Canvas::LayOut() {
     if (m_renderMode == RenderMode::WorldSpace || !IsRootCanvas()) return;
     RectTransform* rt = GetSceneObject()->GetRectTransform();
     if (!rt) return;
-    const Screen& screen = Screen::Current();
+    // Found, not made: a scaler disabled while its world is torn down may ask for a layout.
+    const Screen* current = World::Current().FindService<Screen>();
+    const Screen defaults;
+    const Screen& screen = current ? *current : defaults;
     const Vector2 pixels{static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
     if (auto scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled()) {
         const float f = scaler->ScaleFactorFor(pixels);
@@ -109,7 +112,7 @@ void Canvas::LayOut() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    CanvasRegistry::Current().UpdateRootCanvases();
+    if (auto* registry = World::Current().FindService<CanvasRegistry>()) registry->UpdateRootCanvases();
 }
 
 void Canvas::OnEnable() {
