@@ -61,61 +61,52 @@ std::vector<RectTransform*> Grid(World& world, long* clicks, bool canvas = false
     return rects;
 }
 
-void BM_Raycast1000(benchmark::State& state) {
+// A scripted tap per iteration over the grid.
+void TapGrid(benchmark::State& state, bool canvas) {
     World& world = World::Reset();
     long clicks = 0;
-    Grid(world, &clicks);
+    Grid(world, &clicks, canvas);
     for (auto _ : state) {
         kavo::platform::input::ScriptedInput::Tap(kTap);
         world.Step(1.0 / 60);
     }
     if (clicks != static_cast<long>(state.iterations())) state.SkipWithError("the tap missed the button");
     World::Reset();
+}
+
+// The bare rect test of every cell at the tap.
+void RectTestGrid(benchmark::State& state, bool canvas) {
+    World& world = World::Reset();
+    long clicks = 0;
+    const std::vector<RectTransform*> rects = Grid(world, &clicks, canvas);
+    for (auto _ : state) {
+        int hits = 0;
+        for (const RectTransform* rt : rects) {
+            const Vector3 local = rt->InverseTransformPoint({kTap.x, kTap.y, 0});
+            hits += rt->GetRect().Contains(Vector2(local.x, local.y)) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    World::Reset();
+}
+
+void BM_Raycast1000(benchmark::State& state) {
+    TapGrid(state, false);
 }
 BENCHMARK(BM_Raycast1000);
 
 void BM_Raycast1000_Baseline(benchmark::State& state) {
-    World& world = World::Reset();
-    long clicks = 0;
-    const std::vector<RectTransform*> rects = Grid(world, &clicks);
-    for (auto _ : state) {
-        int hits = 0;
-        for (const RectTransform* rt : rects) {
-            const Vector3 local = rt->InverseTransformPoint({kTap.x, kTap.y, 0});
-            hits += rt->GetRect().Contains(Vector2(local.x, local.y)) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    World::Reset();
+    RectTestGrid(state, false);
 }
 BENCHMARK(BM_Raycast1000_Baseline);
 
 void BM_RaycastCanvas1000(benchmark::State& state) {
-    World& world = World::Reset();
-    long clicks = 0;
-    Grid(world, &clicks, true);
-    for (auto _ : state) {
-        kavo::platform::input::ScriptedInput::Tap(kTap);
-        world.Step(1.0 / 60);
-    }
-    if (clicks != static_cast<long>(state.iterations())) state.SkipWithError("the tap missed the button");
-    World::Reset();
+    TapGrid(state, true);
 }
 BENCHMARK(BM_RaycastCanvas1000);
 
 void BM_RaycastCanvas1000_Baseline(benchmark::State& state) {
-    World& world = World::Reset();
-    long clicks = 0;
-    const std::vector<RectTransform*> rects = Grid(world, &clicks, true);
-    for (auto _ : state) {
-        int hits = 0;
-        for (const RectTransform* rt : rects) {
-            const Vector3 local = rt->InverseTransformPoint({kTap.x, kTap.y, 0});
-            hits += rt->GetRect().Contains(Vector2(local.x, local.y)) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(hits);
-    }
-    World::Reset();
+    RectTestGrid(state, true);
 }
 BENCHMARK(BM_RaycastCanvas1000_Baseline);
 
