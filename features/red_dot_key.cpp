@@ -1,6 +1,7 @@
 #include "features/red_dot_key.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/logger.h"
 #include "platform/core/type_registry.h"
@@ -17,18 +18,25 @@ std::vector<RedDotKeyRegistry::Entry> InitialKeys() {
     return {{ERedDotKeyType::None, "None"}};
 }
 
+struct Registry {
+    std::vector<RedDotKeyRegistry::Entry> keys = InitialKeys();
+    std::unordered_set<int32_t> values{0};
+    std::unordered_set<std::string> names{"None"};
+};
+
+Registry& Reg() {
+    static Registry registry;
+    return registry;
+}
 std::vector<RedDotKeyRegistry::Entry>& Registered() {
-    static std::vector<RedDotKeyRegistry::Entry> keys = InitialKeys();
-    return keys;
+    return Reg().keys;
 }
 
 uint32_t Order(ERedDotKeyType key) {
     return static_cast<uint32_t>(ToInt(key));
 }
 
-const platform::HostRegistration kRedDotKeys({"red dot keys", {}, nullptr, [] {
-                                                  Registered() = InitialKeys();
-                                              }});
+const platform::HostRegistration kRedDotKeys({"red dot keys", {}, nullptr, [] { Reg() = Registry(); }});
 
 }  // namespace
 
@@ -38,12 +46,12 @@ bool RedDotKeyRegistry::Register(ERedDotKeyType key, std::string name) {
         Logger::LogError("红点key注册失败 名称为空 {0}", ToInt(key));
         return false;
     }
-    for (const Entry& e : keys) {
-        if (e.key == key || e.name == name) {
-            Logger::LogError("红点key注册失败 已存在 {0} {1}", ToInt(key), name);
-            return false;
-        }
+    if (Reg().values.count(ToInt(key)) || Reg().names.count(name)) {
+        Logger::LogError("红点key注册失败 已存在 {0} {1}", ToInt(key), name);
+        return false;
     }
+    Reg().values.insert(ToInt(key));
+    Reg().names.insert(name);
     auto at = std::upper_bound(keys.begin(), keys.end(), Order(key),
                                [](uint32_t order, const Entry& e) { return order < Order(e.key); });
     keys.insert(at, Entry{key, std::move(name)});
@@ -55,8 +63,7 @@ const std::vector<RedDotKeyRegistry::Entry>& RedDotKeyRegistry::Keys() {
 }
 
 bool RedDotKeyRegistry::IsRegistered(ERedDotKeyType key) {
-    const auto& keys = Registered();
-    return std::any_of(keys.begin(), keys.end(), [key](const Entry& e) { return e.key == key; });
+    return Reg().values.count(ToInt(key)) > 0;
 }
 
 std::string RedDotKeyRegistry::NameOf(ERedDotKeyType key) {
