@@ -90,7 +90,8 @@ bool CanvasUpdateRegistry::IsRebuildingGraphics() {
 }
 
 void CanvasUpdateRegistry::ForceUpdateCanvases() {
-    Instance().PerformUpdate();
+    // A world that never queued anything has no registry, and a world going down makes none.
+    if (auto* r = World::Current().FindService<CanvasUpdateRegistry>()) r->PerformUpdate();
 }
 
 bool CanvasUpdateRegistry::IsQueuedForLayout(const ICanvasElement& element) const {

@@ -96,7 +96,8 @@ void LayoutRebuilder::LayoutComplete() {
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
-    if (!rect.IsAlive()) return;
+    // A world going down lays nothing out again.
+    if (!rect.IsAlive() || World::Current().TearingDown()) return;
     RectTransform* root = &rect;
     for (SceneObject* p = rect.GetSceneObject()->Parent(); p; p = p->Parent()) {
         RectTransform* parentRect = p->GetRectTransform();
