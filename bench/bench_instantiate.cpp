@@ -28,7 +28,7 @@ constexpr int kRows = 10;
 
 // The same tree either way: a root with a canvas group and a slider, ten rows with a button and a slider,
 // items with an image and a text. `detached` builds it as a template.
-std::shared_ptr<SceneObject> BuildTree(bool detached) {
+kavo::platform::Handle<SceneObject> BuildTree(bool detached) {
     auto& graph = kavo::platform::CurrentScenes();
     auto root = detached ? graph.CreateDetachedObject("Window", TransformKind::RectTransform)
                          : SceneObject::Create("Window", TransformKind::RectTransform);
@@ -37,12 +37,12 @@ std::shared_ptr<SceneObject> BuildTree(bool detached) {
     std::vector<SceneObject*> rows;
     for (int i = 1; i < kObjects; ++i) {
         const bool isRow = i <= kRows;
-        SceneObject* parent = isRow ? root.get() : rows[static_cast<size_t>(i % kRows)];
+        SceneObject* parent = isRow ? root.Get() : rows[static_cast<size_t>(i % kRows)];
         auto o = SceneObject::Create(isRow ? "Row" : "Item", parent, TransformKind::RectTransform);
         o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i), -20});
         o->GetRectTransform()->SetSizeDelta({120, 30});
         if (isRow) {
-            rows.push_back(o.get());
+            rows.push_back(o.Get());
             o->AddComponent<ui::Button>();
             o->AddComponent<ui::Slider>()->SetValue(0.5f);
         } else {
@@ -63,7 +63,7 @@ void BM_Instantiate200(benchmark::State& state) {
     auto tmpl = BuildTree(true);
     for (auto _ : state) {
         auto copy = kavo::platform::Instantiate(*tmpl);
-        benchmark::DoNotOptimize(copy.get());
+        benchmark::DoNotOptimize(copy.Get());
         kavo::platform::DestroyImmediate(copy);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
@@ -74,7 +74,7 @@ void BM_Instantiate200_Baseline(benchmark::State& state) {
     kavo::platform::World::Reset();
     for (auto _ : state) {
         auto copy = BuildTree(false);
-        benchmark::DoNotOptimize(copy.get());
+        benchmark::DoNotOptimize(copy.Get());
         kavo::platform::DestroyImmediate(copy);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

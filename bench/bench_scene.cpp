@@ -30,7 +30,7 @@ std::vector<Component*> Populate(World& world, int n) {
     std::vector<Component*> components;
     components.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        components.push_back(SceneObject::Create("o")->AddComponent<Counter>().get());
+        components.push_back(SceneObject::Create("o")->AddComponent<Counter>().Get());
     world.Step(1.0 / 60);  // Start, and into the Update list
     return components;
 }

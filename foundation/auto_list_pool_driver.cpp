@@ -9,17 +9,13 @@
 namespace kavo {
 
 using platform::Handle;
-using platform::SceneGraph;
 
 namespace {
 
 struct DriverState {
     Handle<AutoListPoolDriver> driver;
-    // The scene graph the handler is subscribed to, and its token. A graph is only trusted while the
-    // driver made for it lives: a world torn down takes its driver with it, and a new world may reuse the
-    // old graph's address.
-    const SceneGraph* graph = nullptr;
-    int token = 0;
+    // The handler's place in the scene graph of the latest game start (safe to drop once that graph is gone).
+    Subscription sceneLoaded;
 };
 
 DriverState& State() {
@@ -33,7 +29,7 @@ const platform::StartHook kOnLoadAtGameStart(&AutoListPoolDriver::OnLoad);
 
 AutoListPoolDriver* AutoListPoolDriver::Current() {
     auto d = State().driver.Get();
-    return d && d->GetSceneObject() ? d.get() : nullptr;
+    return d && d->GetSceneObject() ? d : nullptr;
 }
 
 void AutoListPoolDriver::EnsureDriver() {
@@ -45,11 +41,8 @@ void AutoListPoolDriver::EnsureDriver() {
 }
 
 void AutoListPoolDriver::OnLoad() {
-    DriverState& s = State();
-    SceneGraph& graph = platform::CurrentScenes();
-    if (s.graph == &graph && Current()) graph.UnsubscribeSceneLoaded(s.token);
-    s.token = graph.SubscribeSceneLoaded(&AutoListPoolDriver::OnSceneLoadedHandler);
-    s.graph = &graph;
+    State().sceneLoaded =
+        platform::CurrentScenes().SubscribeSceneLoaded(&AutoListPoolDriver::OnSceneLoadedHandler);
     EnsureDriver();
 }
 

@@ -145,7 +145,8 @@ std::shared_ptr<T> ComponentSingleton<T>::Inst() {
             return nullptr;
         }
         auto object = platform::SceneObject::Create();
-        auto inst = object->AddComponent<T>();
+        // A manager is a reference object too: the registry holds it as one.
+        std::shared_ptr<T> inst = object->template AddComponent<T>()->template SharedAs<T>();
         slot.inst = inst;
         static_cast<ComponentSingleton&>(*inst).SetUpInstance(inst, GetCreateName());
     }

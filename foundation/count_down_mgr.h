@@ -18,15 +18,18 @@
 // leaves. A callback that throws is logged as an error and the other countdowns go on. Main thread only;
 // callbacks may add, remove, restart or end countdowns.
 //
-// Overloads: the id-returning forms take the id by reference (`int& id`), so pass a variable; a
-// temporary or a const int selects Add(total, interval, ...) instead. The id-clearing remove takes a
-// pointer, Remove(&id), since Remove(int) already takes the id by value.
+// Overloads: the id-returning forms take the id by reference (`int& id`), so pass an int variable. A
+// const or non-int integer in the id's place would silently become the total of Add(total, interval,
+// ...): that call does not compile. A whole-number literal total is still fine (Add(10, 0.5, cb, false)).
+// The id-clearing remove takes a pointer, Remove(&id), since Remove(int) already takes the id by value.
 //
 // Units: totals, intervals and the callback's values are seconds (double); the tick period,
 // m_UpdataAsyncDelay, is milliseconds of scaled game time (it is awaited as a Delay in whole milliseconds).
 #pragma once
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +72,15 @@ class CountDownMgr final : public MgrSingleton<CountDownMgr> {
     // The interval is the total.
     bool Add(int& id, double total, TimerCallback cb, bool startCallback);
     bool Add(double total, TimerCallback cb, bool startCallback);
+    // Add(fixed, 5.0, cb, true) with a const int (or a long) id: refused at compile time, see above.
+    template <std::integral Id>
+    bool Add(const Id& id, double total, TimerCallback cb, bool startCallback) = delete;
+    // A temporary cannot receive an id, so a whole number there is the total.
+    template <std::integral Total>
+    requires(!std::is_reference_v<Total>) bool Add(Total&& total, double interval, TimerCallback cb,
+                                                   bool startCallback) {
+        return Add(static_cast<double>(total), interval, std::move(cb), startCallback);
+    }
     bool Add(int& id, double total, double interval, TimerCallback cb, bool forever, bool startCallback);
 
     // Queues the countdown's removal for the next tick; true for 0 (nothing to do), false for an id that

@@ -117,19 +117,19 @@ RectTransformExtensions::WorldPoint RectTransformExtensions::GetWorldCenter(
 
 // ---- components and scene objects ----
 
-std::shared_ptr<Component> SceneObjectExtensions::GetOrAddComponent(SceneObject& o, const TypeInfo& type) {
-    for (const auto& c : o.Components())
-        if (type.IsInstance(c.get())) return c;
+platform::Handle<Component> SceneObjectExtensions::GetOrAddComponent(SceneObject& o, const TypeInfo& type) {
+    for (Component* c : o.Components())
+        if (type.IsInstance(c)) return c;
     auto component = std::dynamic_pointer_cast<Component>(type.CreateInstance());
     if (!component)
         throw ArgumentError(Format("{0} is not a component type that can be added.", type.Name()));
     o.AddComponentInstance(component);
-    return component;
+    return platform::Handle<Component>(component);
 }
 
 bool SceneObjectExtensions::HasComponent(const SceneObject& o, const TypeInfo& type) {
-    for (const auto& c : o.Components())
-        if (type.IsInstance(c.get())) return true;
+    for (const Component* c : o.Components())
+        if (type.IsInstance(c)) return true;
     return false;
 }
 

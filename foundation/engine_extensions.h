@@ -73,13 +73,13 @@ class SceneObjectExtensions {
   public:
     SceneObjectExtensions() = delete;
     template <class T>
-    static std::shared_ptr<T> GetOrAddComponent(platform::SceneObject& o) {
+    static platform::Handle<T> GetOrAddComponent(platform::SceneObject& o) {
         return o.GetOrAddComponent<T>();
     }
     // The first component that is a `type`, else a new one from the type's factory. A type that is not
     // a component that can be made raises ArgumentError.
-    static std::shared_ptr<platform::Component> GetOrAddComponent(platform::SceneObject& o,
-                                                                  const TypeInfo& type);
+    static platform::Handle<platform::Component> GetOrAddComponent(platform::SceneObject& o,
+                                                                   const TypeInfo& type);
     static bool HasComponent(const platform::SceneObject& o, const TypeInfo& type);
     // The object and all its descendants, depth first.
     static void SetLayerRecursively(platform::SceneObject& o, int layer);
@@ -89,16 +89,16 @@ class ComponentExtensions {
   public:
     ComponentExtensions() = delete;
     template <class T>
-    static std::shared_ptr<T> GetOrAddComponent(platform::Component& c) {
+    static platform::Handle<T> GetOrAddComponent(platform::Component& c) {
         return Owner(c).GetOrAddComponent<T>();
     }
-    static std::shared_ptr<platform::Component> GetOrAddComponent(platform::Component& c,
-                                                                  const TypeInfo& type) {
+    static platform::Handle<platform::Component> GetOrAddComponent(platform::Component& c,
+                                                                   const TypeInfo& type) {
         return SceneObjectExtensions::GetOrAddComponent(Owner(c), type);
     }
     // As GetOrAddComponent; a component it adds is marked never to be saved (hide flags 52).
     template <class T>
-    static std::shared_ptr<T> GetOrAddComponentDontSave(platform::Component& c) {
+    static platform::Handle<T> GetOrAddComponentDontSave(platform::Component& c) {
         platform::SceneObject& o = Owner(c);
         if (auto existing = o.GetComponent<T>()) return existing;
         auto added = o.AddComponent<T>();
@@ -115,7 +115,7 @@ class ComponentExtensions {
     }
     // The first T on c's object or its ancestors, nearest first, active or not; null when none.
     template <class T>
-    static std::shared_ptr<T> GetComponentInParentHard(const platform::Component& c) {
+    static platform::Handle<T> GetComponentInParentHard(const platform::Component& c) {
         for (const platform::SceneObject* o = c.GetSceneObject(); o; o = o->Parent())
             if (auto t = o->GetComponent<T>()) return t;
         return nullptr;

@@ -30,11 +30,12 @@ Delegates& DI() {
     return *delegates;
 }
 
-// g_ObjectMap: instance -> the template it was instantiated from. Both are held, so that the key's address
-// cannot be reused by another object while the entry exists.
+// g_ObjectMap: instance -> the template it was instantiated from. The record keeps both in memory, so that
+// the key's address cannot be reused by another object while the entry exists and a destroyed instance can
+// still be given back.
 struct InstanceEntry {
-    KAVOLoadHelper::Instance instance;
-    KAVOLoadHelper::Instance templateObject;
+    std::shared_ptr<platform::SceneObject> instance;
+    std::shared_ptr<platform::SceneObject> templateObject;
 };
 std::unordered_map<const platform::EngineObject*, InstanceEntry>& ObjectMap() {
     static auto* map = new std::unordered_map<const platform::EngineObject*, InstanceEntry>();
@@ -234,7 +235,8 @@ void KAVOLoadHelper::WrongType(const platform::EngineObject& asset, const TypeIn
 
 // ---- instances ----
 
-KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(const Instance& templateObject) {
+KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(
+    const std::shared_ptr<platform::SceneObject>& templateObject) {
     Instance instance;
     try {
         instance = platform::Instantiate(*templateObject);
@@ -242,7 +244,8 @@ KAVOLoadHelper::Instance KAVOLoadHelper::Instantiate(const Instance& templateObj
         Release(templateObject.get());  // the load's reference: no instance will give it back
         throw;
     }
-    ObjectMap()[instance.get()] = InstanceEntry{instance, templateObject};
+    platform::SceneObject* object = instance.GetEvenIfDestroyed();
+    ObjectMap()[object] = InstanceEntry{object->SharedAs<platform::SceneObject>(), templateObject};
     return instance;
 }
 
@@ -267,7 +270,7 @@ Task<void> KAVOLoadHelper::LoadAssetAsyncInstantiate(std::string pkgName, std::s
         LogLoadFailed(pkgName, resName);
         co_return;
     }
-    if (action) action(std::move(instance));
+    if (action) action(instance.GetEvenIfDestroyed()->SharedAs<platform::EngineObject>());
 }
 
 // ---- release ----

@@ -64,7 +64,7 @@ class KAVOLoadDI {
 class KAVOLoadHelper {
   public:
     using Asset = std::shared_ptr<platform::EngineObject>;
-    using Instance = std::shared_ptr<platform::SceneObject>;
+    using Instance = platform::Handle<platform::SceneObject>;
     using AssetAction = Delegate<void(Asset)>;
     template <class T>
     using TypedAction = Delegate<void(std::shared_ptr<T>)>;
@@ -142,6 +142,9 @@ class KAVOLoadHelper {
     static void ReleaseInstantiate(const std::shared_ptr<platform::EngineObject>& instance) {
         ReleaseInstantiate(instance.get());
     }
+    static void ReleaseInstantiate(const Instance& instance) {
+        ReleaseInstantiate(instance.GetEvenIfDestroyed());
+    }
     // Drops one reference; the last one gives the loader handle back. An asset that is not loaded (or
     // null) logs "此obj name Handle 不存在 请检查 请先创建设置" and changes nothing.
     static void Release(const platform::EngineObject* asset);
@@ -182,7 +185,7 @@ class KAVOLoadHelper {
         }
         if (action) action(std::move(asset));
     }
-    static Instance Instantiate(const Instance& templateObject);
+    static Instance Instantiate(const std::shared_ptr<platform::SceneObject>& templateObject);
 };
 
 }  // namespace kavo

@@ -18,7 +18,7 @@ struct State {
     bool disposing = true;
     bool quitting = false;
     bool subscribed = false;
-    platform::Application::QuittingToken quittingToken = 0;
+    Subscription quittingSubscription;
 };
 
 State& RawState() {
@@ -31,8 +31,7 @@ State& S() {
     State& s = RawState();
     if (!s.subscribed) {
         s.subscribed = true;
-        if (s.quittingToken != 0) platform::Application::UnsubscribeQuitting(s.quittingToken);
-        s.quittingToken = platform::Application::SubscribeQuitting([] { RawState().quitting = true; });
+        s.quittingSubscription = platform::Application::SubscribeQuitting([] { RawState().quitting = true; });
     }
     return s;
 }
@@ -107,9 +106,8 @@ namespace {
 // have unregistered themselves already: the world's objects go before the subsystems.
 void Forget() {
     State& s = RawState();
-    if (s.quittingToken != 0) platform::Application::UnsubscribeQuitting(s.quittingToken);
     auto singles = std::move(s.singles);
-    s = State();
+    s = State();  // drops the quitting subscription too
     std::vector<Slot> slots;
     {
         std::lock_guard lock(TheSlots().mutex);

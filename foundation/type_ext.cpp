@@ -1,14 +1,6 @@
 #include "foundation/type_ext.h"
 
-#include <mutex>
-
 namespace kavo {
-
-bool MemberInfo::Matches(BindingFlags flags) const {
-    const bool kindOk = HasFlag(flags, isStatic ? BindingFlags::Static : BindingFlags::Instance);
-    const bool accessOk = HasFlag(flags, isPublic ? BindingFlags::Public : BindingFlags::NonPublic);
-    return kindOk && accessOk;
-}
 
 namespace detail {
 
@@ -57,43 +49,26 @@ int NumberOf(const Object& value, int64_t& i, uint64_t& u, double& d) {
 
 namespace {
 
-struct Table {
-    std::vector<const FieldInfo*> fields;
-    std::vector<const PropertyInfo*> properties;
-    std::vector<const MethodInfo*> methods;
-};
-
-// Registrations come from static initialisers of the library and of modules loaded later; entries live in
-// deques so that the pointers handed out stay valid.
-struct Registry {
-    static Registry& Get() {
-        static auto* registry = new Registry();  // leaky: read during static destruction
-        return *registry;
-    }
-    std::mutex mutex;
-    std::deque<FieldInfo> fields;
-    std::deque<PropertyInfo> properties;
-    std::deque<MethodInfo> methods;
-    std::unordered_map<const TypeInfo*, Table> byType;
-};
+bool MatchesFlags(bool isStatic, bool isPublic, BindingFlags flags) {
+    const bool kindOk = HasFlag(flags, isStatic ? BindingFlags::Static : BindingFlags::Instance);
+    const bool accessOk = HasFlag(flags, isPublic ? BindingFlags::Public : BindingFlags::NonPublic);
+    return kindOk && accessOk;
+}
 
 // Members of a base class that a derived type sees: instance members that are public, and public static
 // members when the lookup flattens the hierarchy.
-bool Inherited(const MemberInfo& m, BindingFlags flags) {
-    if (!m.isPublic) return false;
-    return !m.isStatic || HasFlag(flags, BindingFlags::FlattenHierarchy);
+template <class M>
+bool Inherited(const M& m, BindingFlags flags) {
+    if (!m.IsPublic()) return false;
+    return !m.IsStatic() || HasFlag(flags, BindingFlags::FlattenHierarchy);
 }
 
-template <class M>
-std::vector<const M*> Collect(const TypeInfo& type, BindingFlags flags, std::vector<const M*> Table::*list) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
+template <class M, class Declared, class Keep>
+std::vector<const M*> Collect(const TypeInfo& type, BindingFlags flags, Declared declared, Keep keep) {
     std::vector<const M*> out;
     for (const TypeInfo* t = &type; t; t = t->BaseType()) {
-        auto it = r.byType.find(t);
-        if (it == r.byType.end()) continue;
-        for (const M* m : it->second.*list) {
-            if (!m->Matches(flags)) continue;
+        for (const M* m : declared(*t)) {
+            if (!keep(*m) || !TypeMembers::Matches(*m, flags)) continue;
             if (t != &type && !Inherited(*m, flags)) continue;
             out.push_back(m);
         }
@@ -101,62 +76,45 @@ std::vector<const M*> Collect(const TypeInfo& type, BindingFlags flags, std::vec
     return out;
 }
 
+std::vector<const PropertyInfo*> CollectProperties(const TypeInfo& type, BindingFlags flags, bool fields) {
+    return Collect<PropertyInfo>(type, flags, &MemberTable::DeclaredProperties,
+                                 [fields](const PropertyInfo& p) { return p.IsField() == fields; });
+}
+
 template <class M>
-const M* FindNamed(const TypeInfo& type, std::string_view name, BindingFlags flags,
-                   std::vector<const M*> Table::*list) {
-    for (const M* m : Collect(type, flags, list))
-        if (m->name == name) return m;
+const M* FindNamed(const std::vector<const M*>& list, std::string_view name) {
+    for (const M* m : list)
+        if (m->Name() == name) return m;
     return nullptr;
 }
 
 }  // namespace
 
-const FieldInfo& TypeMembers::AddField(FieldInfo field) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    const FieldInfo& f = r.fields.emplace_back(std::move(field));
-    r.byType[f.declaringType].fields.push_back(&f);
-    return f;
+bool TypeMembers::Matches(const PropertyInfo& member, BindingFlags flags) {
+    return MatchesFlags(member.IsStatic(), member.IsPublic(), flags);
 }
 
-const PropertyInfo& TypeMembers::AddProperty(PropertyInfo property) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    const PropertyInfo& p = r.properties.emplace_back(std::move(property));
-    r.byType[p.declaringType].properties.push_back(&p);
-    return p;
+bool TypeMembers::Matches(const MethodInfo& member, BindingFlags flags) {
+    return MatchesFlags(member.IsStatic(), member.IsPublic(), flags);
 }
 
-const MethodInfo& TypeMembers::AddMethod(MethodInfo method) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    const MethodInfo& m = r.methods.emplace_back(std::move(method));
-    r.byType[m.declaringType].methods.push_back(&m);
-    return m;
+std::vector<const PropertyInfo*> TypeMembers::GetFields(const TypeInfo& type, BindingFlags flags) {
+    return CollectProperties(type, flags, true);
 }
 
-std::vector<const FieldInfo*> TypeMembers::DeclaredFields(const TypeInfo& type) {
-    Registry& r = Registry::Get();
-    std::lock_guard lock(r.mutex);
-    auto it = r.byType.find(&type);
-    return it == r.byType.end() ? std::vector<const FieldInfo*>{} : it->second.fields;
-}
-
-std::vector<const FieldInfo*> TypeMembers::GetFields(const TypeInfo& type, BindingFlags flags) {
-    return Collect(type, flags, &Table::fields);
-}
-
-const FieldInfo* TypeMembers::GetField(const TypeInfo& type, std::string_view name, BindingFlags flags) {
-    return FindNamed(type, name, flags, &Table::fields);
+const PropertyInfo* TypeMembers::GetField(const TypeInfo& type, std::string_view name, BindingFlags flags) {
+    return FindNamed(CollectProperties(type, flags, true), name);
 }
 
 const PropertyInfo* TypeMembers::GetProperty(const TypeInfo& type, std::string_view name,
                                              BindingFlags flags) {
-    return FindNamed(type, name, flags, &Table::properties);
+    return FindNamed(CollectProperties(type, flags, false), name);
 }
 
 const MethodInfo* TypeMembers::GetMethod(const TypeInfo& type, std::string_view name, BindingFlags flags) {
-    return FindNamed(type, name, flags, &Table::methods);
+    return FindNamed(Collect<MethodInfo>(type, flags, &MemberTable::DeclaredMethods,
+                                         [](const MethodInfo&) { return true; }),
+                     name);
 }
 
 // ---- TypeExt ----
@@ -219,11 +177,39 @@ bool TypeExt::IsNullableNumericType(const TypeInfo& type) {
     return map->contains(&type);
 }
 
+Object TypeExt::ConvertTo(const Object& value, const TypeInfo& type) {
+    if (&type == &TypeOf<bool>()) return Object(ConvertObject<bool>(value));
+    switch (GetNumericType(type)) {
+        case NumericType::Byte:
+            return Object(ConvertObject<uint8_t>(value));
+        case NumericType::SByte:
+            return Object(ConvertObject<int8_t>(value));
+        case NumericType::Int16:
+            return Object(ConvertObject<int16_t>(value));
+        case NumericType::Int32:
+            return Object(ConvertObject<int32_t>(value));
+        case NumericType::Int64:
+            return Object(ConvertObject<int64_t>(value));
+        case NumericType::UInt16:
+            return Object(ConvertObject<uint16_t>(value));
+        case NumericType::UInt32:
+            return Object(ConvertObject<uint32_t>(value));
+        case NumericType::UInt64:
+            return Object(ConvertObject<uint64_t>(value));
+        case NumericType::Float:
+            return Object(ConvertObject<float>(value));
+        case NumericType::Double:
+            return Object(ConvertObject<double>(value));
+        default:
+            return value;
+    }
+}
+
 bool TypeExt::SetFieldValue(const TypeInfo& type, std::string_view name, const Object& value, RefObject* inst,
                             BindingFlags bindingArray) {
-    const FieldInfo* f = TypeMembers::GetField(type, name, bindingArray);
+    const PropertyInfo* f = TypeMembers::GetField(type, name, bindingArray);
     if (!f) return false;
-    f->SetValue(inst, value);
+    f->SetValue(inst, ConvertTo(value, f->ValueType()));
     return true;
 }
 

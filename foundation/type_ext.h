@@ -1,14 +1,15 @@
-// The numeric-type table and small reflection accessors over registered members.
+// The numeric-type table and small reflection accessors over the class table (platform/core/member_table.h).
 //
 // C++ has no run-time reflection of fields, properties or functions, so a class that wants them reachable by
-// name registers them beside its definition, in its .cpp (the registration runs at static initialisation,
-// like KAVO_TYPE):
+// name declares them beside its definition, in its .cpp (the registration runs at static initialisation,
+// like KAVO_TYPE); components declare theirs in DescribeFields, and these accessors find those too:
 //
 //   KAVO_TYPE(Hero, void);
 //   KAVO_FIELD(Hero, hp);                     // public instance field:  int Hero::hp
 //   KAVO_STATIC_FIELD(Hero, count);           // public static field:    static int Hero::count
 //   KAVO_STATIC_METHOD(Hero, MakeName);       // static function:        static std::string
-//   Hero::MakeName(int) kavo::RegisterProperty<Hero>("Level", &Hero::Level, &Hero::SetLevel);
+//   Hero::MakeName(int) KAVO_REGISTRATION_((kavo::RegisterProperty<Hero>("Level", &Hero::Level,
+//   &Hero::SetLevel)));
 //
 //   int hp = 0;
 //   TypeExt::GetFieldValue(TypeOf<Hero>(), "hp", hp, hero.get());
@@ -20,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -34,6 +34,7 @@
 
 #include "foundation/str_conv.h"
 #include "platform/core/errors.h"
+#include "platform/core/member_table.h"
 #include "platform/core/object.h"
 #include "platform/core/type_registry.h"
 
@@ -51,41 +52,6 @@ enum class BindingFlags : uint32_t {
 KAVO_FLAG_OPERATORS(BindingFlags)
 
 enum class MemberAccess : uint8_t { Public, NonPublic };
-
-// A registered member. `get`/`set` take the instance (null for a static member); a property without a
-// setter has none.
-struct MemberInfo {
-    std::string name;
-    const TypeInfo* declaringType = nullptr;
-    bool isStatic = false;
-    bool isPublic = true;
-
-    bool Matches(BindingFlags flags) const;
-};
-
-struct FieldInfo : MemberInfo {
-    const TypeInfo* fieldType = nullptr;
-    std::function<Object(RefObject* instance)> get;
-    std::function<void(RefObject* instance, const Object& value)> set;
-
-    Object GetValue(RefObject* instance) const { return get(instance); }
-    void SetValue(RefObject* instance, const Object& value) const { set(instance, value); }
-};
-
-struct PropertyInfo : MemberInfo {
-    std::function<Object(RefObject* instance)> get;
-    std::function<void(RefObject* instance, const Object& value)> set;  // empty for a read-only property
-
-    Object GetValue(RefObject* instance) const { return get(instance); }
-};
-
-// A static function; the arguments are converted to the parameter types (a wrong count raises
-// ArgumentError "Parameter count mismatch.").
-struct MethodInfo : MemberInfo {
-    std::function<Object(std::span<const Object> args)> invoke;
-
-    Object Invoke(std::span<const Object> args) const { return invoke(args); }
-};
 
 // ---- conversion of a boxed value ----
 
@@ -139,78 +105,60 @@ T ConvertObject(const Object& value) {
     }
 }
 
-// ---- the member table ----
+// ---- the member table, seen with member filters ----
 
+// The members of the class table (platform/core/member_table.h) filtered as the platform's reflection
+// filters them: fields are the properties that are plain member variables, properties the others.
 class TypeMembers {
   public:
     TypeMembers() = delete;
 
-    static const FieldInfo& AddField(FieldInfo field);
-    static const PropertyInfo& AddProperty(PropertyInfo property);
-    static const MethodInfo& AddMethod(MethodInfo method);
+    static bool Matches(const PropertyInfo& member, BindingFlags flags);
+    static bool Matches(const MethodInfo& member, BindingFlags flags);
 
-    // The members declared by `type` itself, in registration order.
-    static std::vector<const FieldInfo*> DeclaredFields(const TypeInfo& type);
     // Declared fields matching `flags`, then those inherited from the base classes (public instance
     // fields; public static ones too with FlattenHierarchy), nearest base first.
-    static std::vector<const FieldInfo*> GetFields(const TypeInfo& type, BindingFlags flags);
+    static std::vector<const PropertyInfo*> GetFields(const TypeInfo& type, BindingFlags flags);
     // The first of GetFields / the same rule for properties and functions with this name, else null.
-    static const FieldInfo* GetField(const TypeInfo& type, std::string_view name, BindingFlags flags);
+    static const PropertyInfo* GetField(const TypeInfo& type, std::string_view name, BindingFlags flags);
     static const PropertyInfo* GetProperty(const TypeInfo& type, std::string_view name, BindingFlags flags);
     static const MethodInfo* GetMethod(const TypeInfo& type, std::string_view name, BindingFlags flags);
 };
 
 namespace detail {
 
-template <class T>
-T* InstanceFor(RefObject* instance) {
-    auto* t = dynamic_cast<T*>(instance);
-    if (!t) {
-        throw ArgumentError(instance ? "Object does not match target type."
-                                     : "Non-static member requires a target.");
-    }
-    return t;
-}
-
 template <class T, class Tuple, size_t... I>
 auto ConvertArgs([[maybe_unused]] std::span<const Object> args, std::index_sequence<I...>) {
     return Tuple(ConvertObject<std::remove_cvref_t<std::tuple_element_t<I, Tuple>>>(args[I])...);
 }
 
-template <class R>
-Object BoxResult(R&& r) {
-    return Object(std::forward<R>(r));
+template <class T>
+PropertyDesc MemberDesc(std::string name, bool isStatic, bool isField, MemberAccess access) {
+    return {std::move(name),
+            &TypeOf<T>(),
+            isStatic,
+            isField,
+            access == MemberAccess::Public,
+            isStatic ? nullptr : &SelfOf<T>};
 }
 
 }  // namespace detail
 
-// Registration, for use beside the class (see the macros below).
+// Registration into the class table, for use beside the class (see the macros below).
 template <class T, class V>
 bool RegisterField(std::string name, V T::*member, MemberAccess access = MemberAccess::Public) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.declaringType = &TypeOf<T>();
-    f.fieldType = &TypeOf<V>();
-    f.isPublic = access == MemberAccess::Public;
-    f.get = [member](RefObject* o) { return Object(detail::InstanceFor<T>(o)->*member); };
-    f.set = [member](RefObject* o, const Object& v) {
-        detail::InstanceFor<T>(o)->*member = ConvertObject<V>(v);
-    };
-    TypeMembers::AddField(std::move(f));
+    MemberTable::AddProperty(std::make_unique<ValueProperty<V>>(
+        detail::MemberDesc<T>(std::move(name), false, true, access),
+        [member](const void* self) -> V { return static_cast<const T*>(self)->*member; },
+        [member](void* self, V v) { static_cast<T*>(self)->*member = std::move(v); }));
     return true;
 }
 
 template <class T, class V>
 bool RegisterStaticField(std::string name, V* variable, MemberAccess access = MemberAccess::Public) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.declaringType = &TypeOf<T>();
-    f.fieldType = &TypeOf<V>();
-    f.isStatic = true;
-    f.isPublic = access == MemberAccess::Public;
-    f.get = [variable](RefObject*) { return Object(*variable); };
-    f.set = [variable](RefObject*, const Object& v) { *variable = ConvertObject<V>(v); };
-    TypeMembers::AddField(std::move(f));
+    MemberTable::AddProperty(std::make_unique<ValueProperty<V>>(
+        detail::MemberDesc<T>(std::move(name), true, true, access),
+        [variable](const void*) { return *variable; }, [variable](void*, V v) { *variable = std::move(v); }));
     return true;
 }
 
@@ -218,41 +166,29 @@ bool RegisterStaticField(std::string name, V* variable, MemberAccess access = Me
 template <class T, class V, class S = std::nullptr_t>
 bool RegisterProperty(std::string name, V (T::*getter)() const, S setter = nullptr,
                       MemberAccess access = MemberAccess::Public) {
-    PropertyInfo p;
-    p.name = std::move(name);
-    p.declaringType = &TypeOf<T>();
-    p.isPublic = access == MemberAccess::Public;
-    p.get = [getter](RefObject* o) { return Object((detail::InstanceFor<T>(o)->*getter)()); };
-    if constexpr (!std::is_null_pointer_v<S>) {
-        p.set = [setter](RefObject* o, const Object& v) {
-            using Arg = std::remove_cvref_t<V>;
-            (detail::InstanceFor<T>(o)->*setter)(ConvertObject<Arg>(v));
-        };
-    }
-    TypeMembers::AddProperty(std::move(p));
+    using Value = std::remove_cvref_t<V>;
+    typename ValueProperty<Value>::Setter set;
+    if constexpr (!std::is_null_pointer_v<S>)
+        set = [setter](void* self, Value v) { (static_cast<T*>(self)->*setter)(std::move(v)); };
+    MemberTable::AddProperty(std::make_unique<ValueProperty<Value>>(
+        detail::MemberDesc<T>(std::move(name), false, false, access),
+        [getter](const void* self) -> Value { return (static_cast<const T*>(self)->*getter)(); },
+        std::move(set)));
     return true;
 }
 
 template <class T, class V>
 bool RegisterStaticProperty(std::string name, V (*getter)(), MemberAccess access = MemberAccess::Public) {
-    PropertyInfo p;
-    p.name = std::move(name);
-    p.declaringType = &TypeOf<T>();
-    p.isStatic = true;
-    p.isPublic = access == MemberAccess::Public;
-    p.get = [getter](RefObject*) { return Object(getter()); };
-    TypeMembers::AddProperty(std::move(p));
+    using Value = std::remove_cvref_t<V>;
+    MemberTable::AddProperty(std::make_unique<ValueProperty<Value>>(
+        detail::MemberDesc<T>(std::move(name), true, false, access),
+        [getter](const void*) -> Value { return getter(); }, nullptr));
     return true;
 }
 
 template <class T, class R, class... A>
 bool RegisterStaticMethod(std::string name, R (*fn)(A...), MemberAccess access = MemberAccess::Public) {
-    MethodInfo m;
-    m.name = std::move(name);
-    m.declaringType = &TypeOf<T>();
-    m.isStatic = true;
-    m.isPublic = access == MemberAccess::Public;
-    m.invoke = [fn](std::span<const Object> args) -> Object {
+    auto invoke = [fn](std::span<const Object> args) -> Object {
         if (args.size() != sizeof...(A)) throw ArgumentError("Parameter count mismatch.");
         using Tuple = std::tuple<std::remove_cvref_t<A>...>;
         auto converted = detail::ConvertArgs<T, Tuple>(args, std::index_sequence_for<A...>{});
@@ -260,10 +196,11 @@ bool RegisterStaticMethod(std::string name, R (*fn)(A...), MemberAccess access =
             std::apply(fn, std::move(converted));
             return Object();
         } else {
-            return detail::BoxResult(std::apply(fn, std::move(converted)));
+            return Object(std::apply(fn, std::move(converted)));
         }
     };
-    TypeMembers::AddMethod(std::move(m));
+    MemberTable::AddMethod(std::make_unique<MethodInfo>(std::move(name), TypeOf<T>(),
+                                                        access == MemberAccess::Public, std::move(invoke)));
     return true;
 }
 
@@ -299,7 +236,7 @@ class TypeExt {
     template <class T>
     static bool GetFieldValue(const TypeInfo& type, std::string_view fieldName, T& value,
                               RefObject* obj = nullptr) {
-        const FieldInfo* f = TypeMembers::GetField(type, fieldName, kPublicMembers);
+        const PropertyInfo* f = TypeMembers::GetField(type, fieldName, kPublicMembers);
         if (!f) {
             value = T{};
             return false;
@@ -307,6 +244,8 @@ class TypeExt {
         value = ConvertObject<T>(f->GetValue(obj));
         return true;
     }
+    // The value converted to `type` as ConvertObject converts (for numeric and bool types), else as it is.
+    static Object ConvertTo(const Object& value, const TypeInfo& type);
     // False when there is no such field, else stores the value (converted to the field's type).
     static bool SetFieldValue(const TypeInfo& type, std::string_view name, const Object& value,
                               RefObject* inst = nullptr, BindingFlags bindingArray = kPublicMembers);

@@ -38,13 +38,13 @@ bool TypeExtensions::IsStruct(const TypeInfo& type) {
     return type.IsValueType() && !type.IsPrimitive() && !type.IsEnum() && &type != &TypeOf<std::string>();
 }
 
-std::vector<const FieldInfo*> TypeExtensions::GetFieldInfosIncludingBaseClasses(const TypeInfo& type,
-                                                                                BindingFlags bindingFlags) {
-    std::vector<const FieldInfo*> out = TypeMembers::GetFields(type, bindingFlags);
+std::vector<const PropertyInfo*> TypeExtensions::GetFieldInfosIncludingBaseClasses(
+    const TypeInfo& type, BindingFlags bindingFlags) {
+    std::vector<const PropertyInfo*> out = TypeMembers::GetFields(type, bindingFlags);
     for (const TypeInfo* base = type.BaseType(); base; base = base->BaseType()) {
-        for (const FieldInfo* f : TypeMembers::GetFields(*base, bindingFlags)) {
-            const bool listed = std::any_of(out.begin(), out.end(), [&](const FieldInfo* g) {
-                return g->name == f->name && g->declaringType == f->declaringType;
+        for (const PropertyInfo* f : TypeMembers::GetFields(*base, bindingFlags)) {
+            const bool listed = std::any_of(out.begin(), out.end(), [&](const PropertyInfo* g) {
+                return g->Name() == f->Name() && &g->DeclaringType() == &f->DeclaringType();
             });
             if (!listed) out.push_back(f);
         }

@@ -29,8 +29,8 @@ class TypeExtensions {
     static bool IsStruct(const TypeInfo& type);
     // The type's registered fields for the flags, then those of each base class, skipping a field whose
     // name and declaring type are already listed (the base classes' non-public fields are the gain).
-    static std::vector<const FieldInfo*> GetFieldInfosIncludingBaseClasses(const TypeInfo& type,
-                                                                           BindingFlags bindingFlags);
+    static std::vector<const PropertyInfo*> GetFieldInfosIncludingBaseClasses(const TypeInfo& type,
+                                                                              BindingFlags bindingFlags);
 };
 
 }  // namespace kavo

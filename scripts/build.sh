@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Configures and builds. Usage: scripts/build.sh [--sanitize] [--release]
-# The build folder is build/ (build-asan/ with --sanitize).
+# Configures and builds. Usage: scripts/build.sh [--sanitize] [--release] [--target NAME]...
+# The build folder is build/ (build-asan/ with --sanitize). --target builds only NAME and what it needs.
+# KAVO_JOBS bounds the number of compilers run at once (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-for a in "$@"; do
-  case "$a" in
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
     --sanitize) dir=build-asan; args=(-DCMAKE_BUILD_TYPE=Debug -DKAVO_SANITIZE=ON) ;;
     --release) args=(-DCMAKE_BUILD_TYPE=Release) ;;
-    *) echo "build: unknown option $a" >&2; exit 2 ;;
+    --target)
+      [ $# -ge 2 ] || { echo "build: --target needs a name" >&2; exit 2; }
+      targets+=(--target "$2"); shift ;;
+    *) echo "build: unknown option $1" >&2; exit 2 ;;
   esac
+  shift
 done
 
 jobs=${KAVO_JOBS:-$(nproc)}
 cmake -S . -B "$dir" "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

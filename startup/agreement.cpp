@@ -1,6 +1,7 @@
 #include "startup/agreement.h"
 
 #include "platform/core/errors.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"

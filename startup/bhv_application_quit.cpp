@@ -1,7 +1,5 @@
 #include "startup/bhv_application_quit.h"
 
-#include <utility>
-
 #include "platform/assets/asset_system.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/scene_object.h"
@@ -10,12 +8,13 @@ namespace kavo {
 
 void BhvApplicationQuit::Awake() {
     if (auto* object = GetSceneObject()) object->DontDestroyOnLoad();
-    if (m_quitting == 0)
-        m_quitting = platform::Application::SubscribeQuitting([this] { OnApplicationQuit(); });
+    if (!m_quitting)
+        m_quitting = platform::Application::SubscribeQuitting(
+            Delegate<void()>(this, &BhvApplicationQuit::OnApplicationQuit));
 }
 
 void BhvApplicationQuit::OnDestroy() {
-    if (m_quitting != 0) platform::Application::UnsubscribeQuitting(std::exchange(m_quitting, 0));
+    m_quitting.Reset();
 }
 
 void BhvApplicationQuit::OnApplicationQuit() {

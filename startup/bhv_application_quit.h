@@ -15,7 +15,7 @@ class BhvApplicationQuit : public platform::Behaviour {
   private:
     void OnApplicationQuit();
 
-    platform::Application::QuittingToken m_quitting = 0;
+    Subscription m_quitting;
 };
 
 }  // namespace kavo

@@ -6,6 +6,7 @@
 #include "foundation/singleton_mgr.h"
 #include "platform/assets/asset_system.h"
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"

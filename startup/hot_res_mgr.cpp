@@ -47,7 +47,7 @@ Task<void> LoadSceneTask(std::shared_ptr<assets::ResourcePackage> package, std::
 
 }  // namespace
 
-std::shared_ptr<HotResMgr> HotResMgr::Instance() {
+platform::Handle<HotResMgr> HotResMgr::Instance() {
     bool resolved = false;
     auto inst = detail::FindOrCreateSceneComponent(InstanceSlot(), "HotResMgr", resolved);
     if (resolved) inst->isEditor = false;

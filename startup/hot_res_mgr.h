@@ -42,7 +42,7 @@ class HotResMgr : public platform::Behaviour {
 
     // The component while it lives; otherwise the first one of the loaded scenes, or a new scene object
     // "HotResMgr" carrying a new one.
-    static std::shared_ptr<HotResMgr> Instance();
+    static platform::Handle<HotResMgr> Instance();
 
     // Keeps its object across scene loads.
     void Awake() override;

@@ -40,7 +40,7 @@ PreLocalizeTextManager::PreLocalizeTextManager() {
     localizationJsonDic.reserve(50);
 }
 
-std::shared_ptr<PreLocalizeTextManager> PreLocalizeTextManager::Instance() {
+platform::Handle<PreLocalizeTextManager> PreLocalizeTextManager::Instance() {
     bool resolved = false;
     return detail::FindOrCreateSceneComponent(InstanceSlot(), "PreLocalizeTextManager", resolved);
 }

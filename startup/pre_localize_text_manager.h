@@ -28,7 +28,7 @@ class PreLocalizeTextManager : public platform::Behaviour {
 
     // The component while it lives; otherwise the first one of the loaded scenes, or a new scene object
     // "PreLocalizeTextManager" carrying a new one.
-    static std::shared_ptr<PreLocalizeTextManager> Instance();
+    static platform::Handle<PreLocalizeTextManager> Instance();
 
     // Keeps its object across scene loads.
     void Awake() override;

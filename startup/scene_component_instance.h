@@ -13,10 +13,10 @@ namespace kavo::detail {
 // the keep-across-loads scene included), or else a new root object `objectName` carrying a new T. `slot`
 // then holds the result and `resolved` is set to true.
 template <class T>
-std::shared_ptr<T> FindOrCreateSceneComponent(platform::Handle<T>& slot, const std::string& objectName,
-                                              bool& resolved) {
+platform::Handle<T> FindOrCreateSceneComponent(platform::Handle<T>& slot, const std::string& objectName,
+                                               bool& resolved) {
     resolved = false;
-    if (auto live = slot.Get()) return live;
+    if (slot) return slot;
     auto found = platform::CurrentScenes().FindObjectOfType<T>();
     if (!found) found = platform::SceneObject::Create(objectName)->template AddComponent<T>();
     slot = found;

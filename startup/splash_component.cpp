@@ -1,5 +1,6 @@
 #include "startup/splash_component.h"
 
+#include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"

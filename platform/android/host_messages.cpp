@@ -10,22 +10,24 @@
 namespace kavo::platform {
 
 bool SendHostMessage(std::string_view objectName, std::string_view method, const std::string& argument) {
-    std::shared_ptr<SceneObject> target = CurrentScenes().FindObject(objectName);
+    Handle<SceneObject> target = CurrentScenes().FindObject(objectName);
     if (!target) {
         Log::Warning("SendMessage: object " + std::string(objectName) + " not found!");
         return false;
     }
     bool taken = false;
     // A snapshot: a receiver may add or remove components while it runs.
-    const std::vector<std::shared_ptr<Component>> components = target->Components();
-    for (const auto& component : components) {
-        auto* receiver = dynamic_cast<IHostMessageReceiver*>(component.get());
-        if (!receiver || !component->IsAlive()) continue;
+    const auto list = target->Components();
+    const std::vector<Handle<Component>> components(list.begin(), list.end());
+    for (const auto& handle : components) {
+        Component* component = handle.Get();
+        auto* receiver = dynamic_cast<IHostMessageReceiver*>(component);
+        if (!receiver) continue;
         try {
             taken = receiver->ReceiveHostMessage(method, argument) || taken;
         } catch (...) {
             taken = true;
-            Log::Error(DescribeCurrentException(), component.get());
+            Log::Error(DescribeCurrentException(), component);
         }
     }
     if (!taken)

@@ -1,5 +1,6 @@
 #include "platform/assets/asset_system.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/assets/names.h"
@@ -19,6 +20,7 @@ struct State {
     std::filesystem::path persistentRoot;
     std::filesystem::path editorSourceRoot;
     std::shared_ptr<IRemoteFetcher> fetcher;
+    DownloadLimits downloadLimits;
     std::shared_ptr<ISceneLoader> sceneLoader = std::make_shared<RecordingSceneLoader>();
     // The per-frame update: one work item that re-posts itself, so that a frame allocates nothing.
     struct UpdateWork final : LoopWork {
@@ -79,6 +81,18 @@ void AssetSystem::SetOperationSystemMaxTimeSlice(int milliseconds) {
 
 int AssetSystem::OperationSystemMaxTimeSlice() {
     return OperationSystem::TimeSliceMs();
+}
+
+void AssetSystem::SetDownloadLimits(DownloadLimits limits) {
+    if (!(limits.minAverageBytesPerSecond > 0) || !(limits.graceSeconds >= 0) ||
+        !std::isfinite(limits.minAverageBytesPerSecond) || !std::isfinite(limits.graceSeconds)) {
+        throw ArgumentError("Download limits need a positive minimum rate and a grace of 0 or more seconds");
+    }
+    S().downloadLimits = limits;
+}
+
+DownloadLimits AssetSystem::GetDownloadLimits() {
+    return S().downloadLimits;
 }
 
 std::shared_ptr<ResourcePackage> AssetSystem::CreatePackage(const std::string& packageName) {
@@ -163,6 +177,7 @@ void Forget() {
     s.persistentRoot.clear();
     s.editorSourceRoot.clear();
     s.fetcher.reset();
+    s.downloadLimits = {};
     s.sceneLoader = std::make_shared<RecordingSceneLoader>();
     OperationSystem::SetTimeSliceMs(30);
 }

@@ -11,6 +11,13 @@
 
 namespace kavo::platform::assets {
 
+// What one try of a resource download must achieve (AssetSystem::SetDownloadLimits). The defaults let a
+// 10 MB bundle take 40 minutes, yet stop a file served at a few bytes a second, or not at all.
+struct DownloadLimits {
+    double minAverageBytesPerSecond = 4096;
+    double graceSeconds = 15;  // added to every try's deadline: connecting and the first bytes
+};
+
 class AssetSystem {
   public:
     // Idempotent. Posts the per-frame Update on the current world's loop (Update phase).
@@ -25,6 +32,12 @@ class AssetSystem {
     // The per-frame time budget of operations, in milliseconds (the boot sets 30).
     static void SetOperationSystemMaxTimeSlice(int milliseconds);
     static int OperationSystemMaxTimeSlice();
+
+    // How long one try of a resource download may take: graceSeconds + size / minAverageBytesPerSecond.
+    // A slow but moving transfer fails at that deadline and is retried, then reported, like any other
+    // failure. Throws ArgumentError for a rate that is not positive or a negative grace.
+    static void SetDownloadLimits(DownloadLimits limits);
+    static DownloadLimits GetDownloadLimits();
 
     // Throws InvalidOperationError when the name is taken, ArgumentError when it is not IsSafeFileName.
     static std::shared_ptr<ResourcePackage> CreatePackage(const std::string& packageName);

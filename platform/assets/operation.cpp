@@ -48,27 +48,18 @@ std::string_view OperationStatusName(EOperationStatus status) {
     return "None";
 }
 
-int AsyncOperationBase::Completed(Callback callback) {
-    if (!callback) return 0;
-    if (IsDone()) {
-        try {
-            callback(*this);
-        } catch (...) {
-            Log::Error(DescribeCurrentException());
-        }
-        return 0;
+void AsyncOperationBase::Completed(Callback callback) {
+    if (callback.IsEmpty()) return;
+    if (!IsDone()) return m_completed.Add(std::move(callback));
+    try {
+        callback(*this);
+    } catch (...) {
+        Log::Error(DescribeCurrentException());
     }
-    int id = m_nextCallbackId++;
-    m_callbacks.push_back({id, std::move(callback)});
-    return id;
 }
 
-bool AsyncOperationBase::RemoveCompleted(int id) {
-    auto it =
-        std::find_if(m_callbacks.begin(), m_callbacks.end(), [id](const Entry& e) { return e.id == id; });
-    if (it == m_callbacks.end()) return false;
-    m_callbacks.erase(it);
-    return true;
+bool AsyncOperationBase::RemoveCompleted(const Callback& callback) {
+    return m_completed.Remove(callback);
 }
 
 void AsyncOperationBase::WaitForAsyncComplete() {
@@ -135,15 +126,9 @@ void AsyncOperationBase::Finish(EOperationStatus status, std::string error) {
     m_error = std::move(error);
     if (status == EOperationStatus::Succeed) m_progress = 1;
     auto self = shared_from_this();  // callbacks may drop the last outside reference
-    auto callbacks = std::move(m_callbacks);
-    m_callbacks.clear();
-    for (auto& entry : callbacks) {
-        try {
-            entry.callback(*this);
-        } catch (...) {
-            Log::Error(DescribeCurrentException());
-        }
-    }
+    auto callbacks =
+        std::move(m_completed);  // each runs once; later ones run at once (the operation is done)
+    callbacks.InvokeSafe(*this);
 }
 
 void OperationSystem::StartOperation(const std::shared_ptr<AsyncOperationBase>& operation) {

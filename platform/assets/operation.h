@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/delegate.h"
 #include "platform/core/ref_object.h"
 
 namespace kavo::platform::assets {
@@ -17,7 +18,7 @@ std::string_view OperationStatusName(EOperationStatus status);
 
 class AsyncOperationBase : public RefObject {
   public:
-    using Callback = std::function<void(AsyncOperationBase&)>;
+    using Callback = Delegate<void(AsyncOperationBase&)>;
 
     EOperationStatus Status() const { return m_status; }
     // The failure's text; empty while not failed.
@@ -28,10 +29,11 @@ class AsyncOperationBase : public RefObject {
         return m_status == EOperationStatus::Succeed || m_status == EOperationStatus::Failed;
     }
 
-    // Adds a completion callback; called at once when the operation is already done. Returns an id for
-    // RemoveCompleted. Callbacks run once, in the order added; an escaping exception is logged.
-    int Completed(Callback callback);
-    bool RemoveCompleted(int id);
+    // Adds a completion callback; called at once when the operation is already done. Callbacks run once,
+    // in the order added; an escaping exception is logged.
+    void Completed(Callback callback);
+    // Takes back a callback that has not run yet, by identity (the last one added). False when none waits.
+    bool RemoveCompleted(const Callback& callback);
 
     // Runs the operation to its end now, ignoring the time slice (synchronous loads).
     void WaitForAsyncComplete();
@@ -63,12 +65,7 @@ class AsyncOperationBase : public RefObject {
     std::string m_error;
     float m_progress = 0;
     bool m_waiting = false;
-    struct Entry {
-        int id;
-        Callback callback;
-    };
-    std::vector<Entry> m_callbacks;
-    int m_nextCallbackId = 1;
+    MulticastDelegate<void(AsyncOperationBase&)> m_completed;
 };
 
 // The list of running operations; every function is for the main thread.

@@ -86,10 +86,14 @@ void ResourceDownloaderOperation::OnStart() {
     options.max_concurrent = m_maxConcurrent;
     options.max_retries = m_retries;
     if (m_timeoutSeconds > 0) {
-        // A try fails once it has made no progress for this long; a slow but moving transfer goes on.
+        // A try fails once it has made no progress for this long...
         options.low_speed_seconds = m_timeoutSeconds;
         options.connect_timeout_seconds = std::min<double>(m_timeoutSeconds, options.connect_timeout_seconds);
     }
+    // ...and, moving or not, once its deadline from the file's size has passed.
+    const DownloadLimits limits = AssetSystem::GetDownloadLimits();
+    options.min_average_bytes_per_second = limits.minAverageBytesPerSecond;
+    options.deadline_base_seconds = limits.graceSeconds;
     m_downloader = net::VerifiedDownloader::Create(std::move(client), std::move(items), options);
 
     // The downloader calls back from the network poll; what it reports is handed on from OnUpdate, inside

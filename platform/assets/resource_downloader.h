@@ -2,7 +2,9 @@
 // nor built in, up to N at once with M more tries each. Every file goes to a temporary file beside its
 // cache path, is checked (size, SHA-256, CRC-32) and only then renamed into the cache; cache file names are
 // content hashes, so a file in use is never written over. Two downloaders never write the same file at
-// once: a file another downloader is fetching fails at once in the second.
+// once: a file another downloader is fetching fails at once in the second. A try fails when it makes no
+// progress for the time-out, and when it passes its deadline from the file's size and
+// AssetSystem::GetDownloadLimits(); when a file's tries are spent, the error callback reports it.
 //
 //   auto downloader = package->CreateResourceDownloader(10, 3);
 //   if (downloader->TotalDownloadCount() > 0) {

@@ -8,6 +8,7 @@
 #include "platform/assets/source_scan.h"
 #include "platform/core/errors.h"
 #include "platform/core/safe_names.h"
+#include "platform/engine/log.h"
 
 namespace kavo::platform::assets {
 
@@ -188,8 +189,10 @@ class RawFileProvider final : public ProviderBase {
     void OnUpdate() override {
         Bytes data = ReadFileBytes(m_path);
         if (m_checked && (data.size() != m_file.size || Crc32(data) != m_file.crc)) {
-            return Fail("The raw file " + Quote(m_location) +
-                        " does not match its manifest entry (size or CRC)");
+            const std::string error =
+                "The raw file " + Quote(m_location) + " does not match its manifest entry (size or CRC)";
+            if (auto state = m_package.lock()) state->DiscardCachedFile(m_file, error);
+            return Fail(error);
         }
         rawData = std::move(data);
         rawPath = m_path.string();
@@ -617,6 +620,30 @@ void PackageState::SaveVersion(const std::string& version) {
     WriteFileAtomic(CacheFolder() / VersionFileName(name), AsBytes(version));
 }
 
+bool PackageState::DiscardCachedFile(const ManifestFile& file, const std::string& why) {
+    if (!IsRemoteMode() || !IsSafeFileName(file.name)) return false;
+    std::error_code ec;
+    if (!fs::remove(CacheFilesFolder() / file.name, ec)) return false;
+    verified.erase(file.name);
+    if (manifest && manifest->FindFile(file.name)) {
+        // The recorded version names a file that is no longer there; it is recorded again once the
+        // file has been downloaded again.
+        const fs::path saved = CacheFolder() / VersionFileName(name);
+        std::string savedVersion;
+        try {
+            savedVersion = ReadVersionFile(saved);
+        } catch (const std::exception&) {
+        }
+        if (savedVersion == manifest->packageVersion) {
+            fs::remove(saved, ec);
+            if (pendingSaveVersion.empty()) pendingSaveVersion = savedVersion;
+        }
+    }
+    Log::Warning("The cached file " + Quote(file.name) + " of package " + Quote(name) +
+                 " failed its check and was removed; the next update downloads it again: " + why);
+    return true;
+}
+
 fs::path PackageState::LocateFile(const ManifestFile& file, std::string& error) const {
     if (IsRemoteMode()) {
         fs::path cached = CacheFilesFolder() / file.name;
@@ -679,9 +706,11 @@ bool BundleLoader::Prepare(fs::path& path, DecryptFileInfo& info) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec || size != m_file.size) {
-        Fail("The bundle file " + Quote(m_file.name) + " has " +
-             (ec ? std::string("no readable") : std::to_string(size)) + " bytes, the manifest says " +
-             std::to_string(m_file.size));
+        const std::string error = "The bundle file " + Quote(m_file.name) + " has " +
+                                  (ec ? std::string("no readable") : std::to_string(size)) +
+                                  " bytes, the manifest says " + std::to_string(m_file.size);
+        state->DiscardCachedFile(m_file, error);
+        Fail(error);
         return false;
     }
     if (m_file.encrypted && !state->decryption) {
@@ -757,6 +786,7 @@ void BundleLoader::Finish(std::shared_ptr<AssetBundle> bundle, const std::string
         if (bundle) bundle->Unload();
         if (m_managedStream) m_managedStream->Close();
         m_managedStream.reset();
+        if (auto state = m_package.lock()) state->DiscardCachedFile(m_file, prefix + problem);
         return Fail(prefix + problem);
     }
     m_bundle = std::move(bundle);
@@ -854,6 +884,12 @@ fs::path ResourcePackage::CacheFilePath(const ManifestFile& file) const {
     if (!IsSafeFileName(file.name))
         throw ArgumentError("Unsafe package file name " + QuoteForMessage(file.name));
     return m_state->CacheFilesFolder() / file.name;
+}
+
+bool ResourcePackage::DiscardCachedFile(const std::string& location) {
+    if (!m_state->manifest) return false;
+    const ManifestFile* file = m_state->manifest->FindLocation(location);
+    return file && m_state->DiscardCachedFile(*file, "its user's own check failed");
 }
 
 fs::path ResourcePackage::CacheRoot() const {

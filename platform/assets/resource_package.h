@@ -4,9 +4,9 @@
 // Where the files come from:
 //   EditorSimulate  the loose source folder (no bundles, no decryption); version "Simulate".
 //   Offline         <built-in root>/<package>/ only.
-//   Host, Web       <cache root>/<package>/files/ first, then the built-in folder for files the built-in
-//   query
-//                   service reports; version and manifest requests go through the remote fetcher.
+//   Host, Web       <cache root>/<package>/files/ first, then the built-in folder for files the
+//                   built-in query service reports; version and manifest requests go through the
+//                   remote fetcher.
 #pragma once
 
 #include <filesystem>
@@ -61,10 +61,16 @@ class ResourcePackage : public RefObject {
     // downloader has to fetch. Empty in EditorSimulate and Offline.
     std::vector<ManifestFile> GetFilesToDownload();
     // A downloader of GetFilesToDownload(): `downloadingMaxNumber` files at once, `failedTryAgain` more
-    // tries per file, a try failing after `timeoutSeconds` without progress. Not started (BeginDownload).
+    // tries per file, a try failing after `timeoutSeconds` without progress or past its deadline from
+    // AssetSystem::GetDownloadLimits(). Not started (BeginDownload).
     std::shared_ptr<ResourceDownloaderOperation> CreateResourceDownloader(int downloadingMaxNumber,
                                                                           int failedTryAgain,
                                                                           int timeoutSeconds = 60);
+    // For a check the caller makes itself (the module's signature): the cached copy of `location`'s file
+    // failed it, so it leaves the cache and the recorded version is no longer complete; the next patch
+    // pass downloads it again. False when the location is unknown or its file is not cached (a built-in
+    // file stays). Failed bundle and raw-file checks of the package's own loads do this by themselves.
+    bool DiscardCachedFile(const std::string& location);
     // Where a file of the active manifest lives once downloaded, and the cache folders.
     std::filesystem::path CacheFilePath(const ManifestFile& file) const;
     std::filesystem::path CacheRoot() const;

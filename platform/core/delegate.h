@@ -7,11 +7,14 @@
 //
 //   MulticastDelegate<void(int)> changed;
 //   changed.Add(a);  changed.Remove(a);  changed.Invoke(5);
+//   Subscription s = changed.Subscribe([this](int v) { ... });   // removed again when `s` goes
 //
 // A member delegate does not keep its object alive: remove it before the object dies, or use Weak. A lambda
-// converted twice gives two identities; keep the Delegate to remove it later.
+// converted twice gives two identities; keep the Delegate to remove it by identity, or hold the
+// Subscription that Subscribe returns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -80,6 +83,14 @@ const void* IdentityAddress(const T* obj) {
         return static_cast<const void*>(obj);
     }
 }
+
+// What a Subscription reaches its list through. The list points `list` at itself, repoints it when it is
+// moved and clears it when it dies, so a subscription may outlive its list.
+struct SubscriberAnchor {
+    void* list = nullptr;
+    bool (*remove)(void* list, uint64_t token) = nullptr;
+    bool (*contains)(const void* list, uint64_t token) = nullptr;
+};
 
 }  // namespace detail
 
@@ -173,6 +184,9 @@ class Delegate<R(Args...)> {
         return m_invoke(*this, std::forward<Args>(args)...);
     }
 
+    // For lists that never hold an empty delegate.
+    R CallNonEmpty(Args... args) const { return m_invoke(*this, std::forward<Args>(args)...); }
+
     // By identity: the same object and member, the same function, or copies of the same lambda.
     bool operator==(const Delegate& o) const { return m_key == o.m_key; }
     bool operator==(std::nullptr_t) const { return IsEmpty(); }
@@ -225,12 +239,63 @@ bool Delegate<R(Args...)>::IsAlive() const {
     return !m_weak || !static_cast<const detail::WeakSlotBase*>(m_heap.get())->Expired();
 }
 
+// One callback's place in a MulticastDelegate, returned by Subscribe: the callback is removed when the
+// subscription is reset, assigned over or destroyed. Move-only; safe to keep after the list is gone, and
+// safe to drop during a walk of the list (the entry is skipped if not yet called). Same thread as the list.
+class Subscription {
+  public:
+    Subscription() = default;
+    Subscription(Subscription&& o) noexcept
+        : m_anchor(std::move(o.m_anchor)), m_token(std::exchange(o.m_token, 0)) {}
+    Subscription& operator=(Subscription&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            m_anchor = std::move(o.m_anchor);
+            m_token = std::exchange(o.m_token, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    // Removes the callback now; nothing when it is already gone.
+    void Reset() noexcept {
+        const std::shared_ptr<detail::SubscriberAnchor> anchor = std::move(m_anchor);
+        const uint64_t token = std::exchange(m_token, 0);
+        if (anchor && anchor->list) anchor->remove(anchor->list, token);
+    }
+    // Lets go without removing: the callback stays for the life of the list (or until removed there).
+    void Release() noexcept {
+        m_anchor.reset();
+        m_token = 0;
+    }
+    // True while the callback is in a living list (not removed there, not cleared).
+    bool IsActive() const {
+        return m_anchor && m_anchor->list && m_anchor->contains(m_anchor->list, m_token);
+    }
+    explicit operator bool() const { return IsActive(); }
+
+  private:
+    template <class Sig>
+    friend class MulticastDelegate;
+    Subscription(std::shared_ptr<detail::SubscriberAnchor> anchor, uint64_t token)
+        : m_anchor(std::move(anchor)), m_token(token) {}
+
+    std::shared_ptr<detail::SubscriberAnchor> m_anchor;
+    uint64_t m_token = 0;
+};
+
 // A list of callbacks invoked together.
 //
 // Invoke walks a snapshot: callbacks added during the walk are not called in it; a callback removed during
 // the walk is skipped if not yet called; the walk goes on after a removal. Nested invokes (a callback
 // invoking the same list) are fine. No allocation per invoke. The list must outlive its walks (a callback
-// must not destroy or assign the list it is called from).
+// must not destroy, assign or move the list it is called from).
+//
+// Callbacks join by Add (and leave by Remove, by identity) or by Subscribe, which returns the Subscription
+// that removes exactly that entry when it goes. A copy of a list holds the same callbacks without their
+// subscriptions; a moved list keeps them.
 //
 // Thread affinity: main thread only, not thread-safe; debug builds assert it on every invoke.
 //
@@ -255,27 +320,42 @@ class MulticastDelegate<void(Args...)> {
         }
         return *this;
     }
+    MulticastDelegate(MulticastDelegate&& o) noexcept { TakeFrom(o); }
+    MulticastDelegate& operator=(MulticastDelegate&& o) noexcept {
+        if (this != &o) {
+            Detach();
+            TakeFrom(o);
+        }
+        return *this;
+    }
+    ~MulticastDelegate() { Detach(); }
 
     // An empty delegate is ignored. The same callback may be added more than once (and is then called as
     // many times).
     void Add(DelegateType d) {
         if (d.IsEmpty()) return;
-        m_entries.push_back(Entry{std::move(d), false});
+        m_entries.push_back(Entry{std::move(d), false, 0});
         ++m_live;
+    }
+    // Adds the callback and returns its subscription; an empty delegate gives an inactive one.
+    [[nodiscard]] Subscription Subscribe(DelegateType d) {
+        if (d.IsEmpty()) return {};
+        if (!m_anchor) {
+            m_anchor = std::make_shared<detail::SubscriberAnchor>();
+            m_anchor->list = this;
+            m_anchor->remove = &RemoveToken;
+            m_anchor->contains = &ContainsToken;
+        }
+        const uint64_t token = ++m_lastToken;
+        m_entries.push_back(Entry{std::move(d), false, token});
+        ++m_live;
+        return Subscription(m_anchor, token);
     }
     // Removes one occurrence, the last added. False when the callback is not in the list.
     bool Remove(const DelegateType& d) {
         for (size_t i = m_entries.size(); i-- > 0;) {
-            Entry& e = m_entries[i];
-            if (e.removed || !(e.callback == d)) continue;
-            if (m_walking > 0) {
-                e.removed = true;
-                m_hasRemoved = true;
-            } else {
-                m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-            --m_live;
-            return true;
+            const Entry& e = m_entries[i];
+            if (!e.removed && e.callback == d) return RemoveAt(i);
         }
         return false;
     }
@@ -285,25 +365,31 @@ class MulticastDelegate<void(Args...)> {
         return false;
     }
     void Clear() {
+        m_live = 0;
         if (m_walking > 0) {
             for (Entry& e : m_entries)
                 e.removed = true;
             m_hasRemoved = true;
         } else {
+            // The callbacks die once the list is empty again: their captures may reach back into it.
+            const std::vector<Entry> gone = std::move(m_entries);
             m_entries.clear();
         }
-        m_live = 0;
     }
     int Count() const { return static_cast<int>(m_live); }
     bool IsEmpty() const { return m_live == 0; }
 
-    void Invoke(Args... args) { Walk<false>(args...); }
-    void InvokeSafe(Args... args) { Walk<true>(args...); }
+    void Invoke(Args... args) { Walk<false, false>(args...); }
+    void InvokeSafe(Args... args) { Walk<true, false>(args...); }
+    // InvokeSafe from the last added callback to the first.
+    void InvokeSafeNewestFirst(Args... args) { Walk<true, true>(args...); }
 
   private:
+    // The removed flag shares its word with the token, so that an entry is no larger for subscriptions.
     struct Entry {
         DelegateType callback;
-        bool removed;
+        bool removed : 1;
+        uint64_t token : 63;  // of its Subscription, 0 when added by Add
     };
 
     class WalkScope {
@@ -319,30 +405,86 @@ class MulticastDelegate<void(Args...)> {
         MulticastDelegate& m_list;
     };
 
-    template <bool kSafe>
+    template <bool kSafe, bool kNewestFirst>
     void Walk(Args&... args) {
         KAVO_ASSERT_MAIN_THREAD("MulticastDelegate::Invoke");
         WalkScope scope(*this);
         const size_t count = m_entries.size();  // the snapshot: later additions are beyond it
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t n = 0; n < count; ++n) {
+            const size_t i = kNewestFirst ? count - 1 - n : n;
             // Entries are only marked during a walk, never erased, so index i stays this entry; the vector
             // may grow (and move) while the callback runs, which the delegate's call tolerates.
             if (m_entries[i].removed) continue;
             if constexpr (kSafe) {
                 try {
-                    m_entries[i].callback(args...);
+                    m_entries[i].callback.CallNonEmpty(args...);
                 } catch (...) {
                     detail::LogCallbackException();
                 }
             } else {
-                m_entries[i].callback(args...);
+                m_entries[i].callback.CallNonEmpty(args...);
             }
         }
     }
 
+    bool RemoveAt(size_t i) {
+        if (m_walking > 0) {
+            m_entries[i].removed = true;
+            m_hasRemoved = true;
+            --m_live;
+        } else {
+            // The callback dies after the erase: its captures may reach back into this list.
+            const Entry gone = std::move(m_entries[i]);
+            m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+            --m_live;
+        }
+        return true;
+    }
+    size_t FindToken(uint64_t token) const {
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].token == token && !m_entries[i].removed) return i;
+        return m_entries.size();
+    }
+    static bool RemoveToken(void* list, uint64_t token) {
+        auto& self = *static_cast<MulticastDelegate*>(list);
+        const size_t i = self.FindToken(token);
+        return i < self.m_entries.size() && self.RemoveAt(i);
+    }
+    static bool ContainsToken(const void* list, uint64_t token) {
+        const auto& self = *static_cast<const MulticastDelegate*>(list);
+        return self.FindToken(token) < self.m_entries.size();
+    }
+
+    // Subscriptions of this list find it gone from now on.
+    void Detach() noexcept {
+        if (m_anchor) m_anchor->list = nullptr;
+        m_anchor.reset();
+    }
+    void TakeFrom(MulticastDelegate& o) noexcept {
+        m_entries = std::move(o.m_entries);
+        m_live = std::exchange(o.m_live, 0);
+        m_lastToken = o.m_lastToken;
+        m_hasRemoved = std::exchange(o.m_hasRemoved, false);
+        m_anchor = std::move(o.m_anchor);
+        if (m_anchor) m_anchor->list = this;
+        o.m_entries.clear();
+    }
+
+    // Moves the removed entries to the end, in order otherwise, and drops them one at a time: a callback
+    // that dies may reach back into the list, so none dies while the vector is being rearranged.
     void Compact() {
-        std::erase_if(m_entries, [](const Entry& e) { return e.removed; });
-        m_hasRemoved = false;
+        size_t kept = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].removed) continue;
+            if (i != kept) std::swap(m_entries[kept], m_entries[i]);
+            ++kept;
+        }
+        while (!m_entries.empty() && m_entries.back().removed) {
+            const Entry gone = std::move(m_entries.back());
+            m_entries.pop_back();
+        }
+        m_hasRemoved =
+            std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.removed; });
     }
 
     void CopyLive(const MulticastDelegate& o) {
@@ -354,6 +496,8 @@ class MulticastDelegate<void(Args...)> {
     size_t m_live = 0;
     int m_walking = 0;
     bool m_hasRemoved = false;
+    uint64_t m_lastToken = 0;
+    std::shared_ptr<detail::SubscriberAnchor> m_anchor;  // made by the first Subscribe
 };
 
 }  // namespace kavo

@@ -136,27 +136,36 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
         throw FormatError("malformed format at position " + std::to_string(pos) + ": " + what + " in \"" +
                           std::string(format) + "\"");
     };
+    auto tooLong = [&]() -> void {
+        throw FormatError("formatted text longer than " + std::to_string(kMaxFormatOutputBytes) +
+                          " bytes from \"" + std::string(format.substr(0, 80)) + "\"");
+    };
+    if (format.size() > kMaxFormatOutputBytes) tooLong();
     std::string out;
     out.reserve(format.size() + 16);
+    auto put = [&](char ch) {
+        if (out.size() >= kMaxFormatOutputBytes) tooLong();
+        out += ch;
+    };
     size_t i = 0;
     const size_t n = format.size();
     while (i < n) {
         char c = format[i];
         if (c == '}') {
             if (i + 1 < n && format[i + 1] == '}') {
-                out += '}';
+                put('}');
                 i += 2;
                 continue;
             }
             fail(i, "unescaped '}'");
         }
         if (c != '{') {
-            out += c;
+            put(c);
             ++i;
             continue;
         }
         if (i + 1 < n && format[i + 1] == '{') {
-            out += '{';
+            put('{');
             i += 2;
             continue;
         }
@@ -228,11 +237,11 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
         size_t points = 0;
         for (unsigned char ch : text)
             if ((ch & 0xC0) != 0x80) ++points;
-        if (points < width) {
-            std::string pad(width - points, ' ');
-            text = alignment < 0 ? text + pad : pad + text;
-        }
+        const size_t padding = points < width ? width - points : 0;
+        if (text.size() + padding > kMaxFormatOutputBytes - out.size()) tooLong();
+        if (padding > 0 && alignment > 0) out.append(padding, ' ');
         out += text;
+        if (padding > 0 && alignment < 0) out.append(padding, ' ');
     }
     return out;
 }

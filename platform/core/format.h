@@ -5,6 +5,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -121,7 +122,12 @@ class FormatArg {
     std::string_view m_text;
 };
 
-// Formats with a runtime argument list; an empty list returns the text unchanged.
+// The most bytes a format may produce. Format texts can come from outside (localisation), and a few
+// bytes of alignment ("{0,999999}") would otherwise ask for any amount of memory.
+inline constexpr std::size_t kMaxFormatOutputBytes = std::size_t{4} << 20;
+
+// Formats with a runtime argument list; an empty list returns the text unchanged. Throws FormatError for
+// a malformed format and for output longer than kMaxFormatOutputBytes.
 std::string FormatList(std::string_view format, std::span<const FormatArg> args);
 
 template <class... Args>

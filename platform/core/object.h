@@ -197,7 +197,7 @@ class Object {
     }
     // An engine-object handle boxes its object (a destroyed one reads as null).
     template <class T>
-    Object(const platform::Handle<T>& handle) : Object(handle.GetEvenIfDestroyed()) {}
+    Object(const platform::Handle<T>& handle) : Object(SharedOf(handle.GetEvenIfDestroyed())) {}
     Object(std::vector<Object> items);
     template <class T>
     Object(const std::vector<T>& items) {
@@ -275,6 +275,7 @@ class Object {
     // The value as T; requires Is<T>().
     template <class T>
     T Unchecked() const;
+    static RefPtr SharedOf(RefObject* object) { return object ? object->shared_from_this() : nullptr; }
 
     Storage m_v;
 };

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/transform.h"
 
@@ -37,7 +38,7 @@ class Builder {
         : m_reader(std::string(documentName)), m_graph(CurrentScenes()) {}
 
     // The roots, built and filled, still detached. Nothing is left behind on failure.
-    std::vector<std::shared_ptr<SceneObject>> Build(const Json& document) {
+    std::vector<Handle<SceneObject>> Build(const Json& document) {
         try {
             if (!document.is_object()) m_reader.Fail("expected a document object {\"objects\": [..]}");
             CheckKeys(document, {"objects"}, "a document", m_reader);
@@ -62,7 +63,7 @@ class Builder {
 
     void DiscardAll() {
         for (const auto& root : m_roots)
-            if (root->IsAlive()) m_graph.DestroyImmediate(*root);
+            if (SceneObject* live = root.Get()) m_graph.DestroyImmediate(*live);
         m_roots.clear();
     }
 
@@ -87,11 +88,11 @@ class Builder {
         if (transform && rect) r.Fail("an object has either \"transform\" or \"rectTransform\", not both");
         const TransformKind kind = rect ? TransformKind::RectTransform : TransformKind::Transform;
 
-        std::shared_ptr<SceneObject> object = parent ? m_graph.CreateObject(std::move(name), kind, parent)
-                                                     : m_graph.CreateDetachedObject(std::move(name), kind);
+        Handle<SceneObject> object = parent ? m_graph.CreateObject(std::move(name), kind, parent)
+                                            : m_graph.CreateDetachedObject(std::move(name), kind);
         if (!parent) m_roots.push_back(object);
 
-        if (const Json* v = Member(in, "id")) DefineId(*v, object);
+        if (const Json* v = Member(in, "id")) DefineId(*v, *object);
         if (const Json* v = Member(in, "active")) {
             auto scope = r.Enter("active");
             bool active = true;
@@ -135,15 +136,16 @@ class Builder {
             if (!children->is_array()) r.Fail("expected an array of objects");
             for (size_t i = 0; i < children->size(); ++i) {
                 auto item = r.Enter(i);
-                CreateObject((*children)[i], object.get());
+                CreateObject((*children)[i], object.Get());
             }
         }
     }
 
-    void DefineId(const Json& v, std::shared_ptr<EngineObject> target) {
+    void DefineId(const Json& v, EngineObject& target) {
         auto scope = m_reader.Enter("id");
         if (!v.is_number_integer()) m_reader.Fail("expected an integer local id");
-        m_reader.DefineId(v.get<int64_t>(), std::move(target));
+        m_reader.DefineId(v.get<int64_t>(),
+                          std::static_pointer_cast<EngineObject>(target.shared_from_this()));
     }
 
     void ReadTransform(const Json& in, Transform& t, bool isRect) {
@@ -238,7 +240,7 @@ class Builder {
             r.Fail("expected an object of fields");
         }
         object.AddComponentInstance(component, cls->Hooks());
-        if (const Json* v = Member(in, "id")) DefineId(*v, component);
+        if (const Json* v = Member(in, "id")) DefineId(*v, *component);
     }
 
     // Pass 2: the fields, walking the document and the tree together.
@@ -270,7 +272,7 @@ class Builder {
                 auto field = r.Enter(key);
                 const ComponentClass::FieldEntry* entry = cls.FindField(key);
                 if (!entry) r.Fail(Format("{0} has no serialised field of that name", cls.Type().Name()));
-                entry->field->Read(value, entry->self(&component), r);
+                entry->codec->Read(value, entry->self(&component), r);
             }
         }
         cls.RunAfterLoad(component);
@@ -278,19 +280,19 @@ class Builder {
 
     DocumentReader m_reader;
     SceneGraph& m_graph;
-    std::vector<std::shared_ptr<SceneObject>> m_roots;
+    std::vector<Handle<SceneObject>> m_roots;
 };
 
-void RequireOneRoot(const std::vector<std::shared_ptr<SceneObject>>& roots, Builder& builder) {
+void RequireOneRoot(const std::vector<Handle<SceneObject>>& roots, Builder& builder) {
     if (roots.size() == 1) return;
     for (const auto& root : roots)
-        if (root->IsAlive()) CurrentScenes().DestroyImmediate(*root);
+        if (SceneObject* live = root.Get()) CurrentScenes().DestroyImmediate(*live);
     auto scope = builder.Reader().Enter("objects");
     builder.Reader().Fail(Format("expected exactly one root object, not {0}", roots.size()));
 }
 
 // Attaches built roots; if that is refused (a parent being destroyed), the ones not attached yet go.
-void AttachAll(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneObject* parent, Scene* scene) {
+void AttachAll(const std::vector<Handle<SceneObject>>& roots, SceneObject* parent, Scene* scene) {
     SceneGraph& graph = CurrentScenes();
     size_t attached = 0;
     try {
@@ -298,7 +300,7 @@ void AttachAll(const std::vector<std::shared_ptr<SceneObject>>& roots, SceneObje
             graph.AttachDetached(*roots[attached], parent, scene);
     } catch (...) {
         for (size_t i = attached; i < roots.size(); ++i)
-            graph.DestroyImmediate(*roots[i]);
+            DestroyImmediate(roots[i]);
         throw;
     }
 }
@@ -354,7 +356,8 @@ class Dumper {
         return out;
     }
 
-    Json Roots(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    template <class Range>
+    Json Roots(const Range& roots) {
         Json list = Json::array();
         for (const auto& root : roots)
             list.push_back(Object(*root));
@@ -373,8 +376,7 @@ class Dumper {
         if (!cls.Fields().empty()) {
             Json& fields = out["fields"] = Json::object();
             for (const auto& entry : cls.Fields())
-                entry.field->Write(entry.self(const_cast<Component*>(&c)), fields[entry.field->Name()],
-                                   m_writer);
+                entry.codec->Write(entry.self(const_cast<Component*>(&c)), fields[entry.Name()], m_writer);
         }
         return out;
     }
@@ -391,12 +393,14 @@ Json ParseDocument(std::string_view text, std::string_view documentName) {
     } catch (const Json::parse_error& e) {
         throw DocumentError(std::string(documentName), "",
                             Format("malformed JSON at byte {0}: {1}", e.byte, std::string(e.what())));
+    } catch (const Json::exception& e) {
+        // The parser's other errors, such as a number beyond the range of a double.
+        throw DocumentError(std::string(documentName), "", "malformed JSON: " + std::string(e.what()));
     }
 }
 
-std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document,
-                                                            std::string_view documentName,
-                                                            SceneObject* parent, Scene* scene) {
+std::vector<Handle<SceneObject>> LoadDocumentRoots(const Json& document, std::string_view documentName,
+                                                   SceneObject* parent, Scene* scene) {
     if (parent && (!parent->IsAlive()))
         throw ArgumentError(Format("Cannot load \"{0}\" under a destroyed parent", documentName));
     Builder builder(documentName);
@@ -405,8 +409,7 @@ std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document
     return roots;
 }
 
-std::shared_ptr<SceneObject> LoadDocument(const Json& document, std::string_view documentName,
-                                          SceneObject* parent) {
+Handle<SceneObject> LoadDocument(const Json& document, std::string_view documentName, SceneObject* parent) {
     if (parent && (!parent->IsAlive()))
         throw ArgumentError(Format("Cannot load \"{0}\" under a destroyed parent", documentName));
     Builder builder(documentName);
@@ -416,25 +419,25 @@ std::shared_ptr<SceneObject> LoadDocument(const Json& document, std::string_view
     return roots[0];
 }
 
-std::shared_ptr<SceneObject> LoadDocumentText(std::string_view text, std::string_view documentName,
-                                              SceneObject* parent) {
+Handle<SceneObject> LoadDocumentText(std::string_view text, std::string_view documentName,
+                                     SceneObject* parent) {
     return LoadDocument(ParseDocument(text, documentName), documentName, parent);
 }
 
-std::shared_ptr<SceneObject> LoadTemplate(const Json& document, std::string_view documentName) {
+Template LoadTemplate(const Json& document, std::string_view documentName) {
     Builder builder(documentName);
     auto roots = builder.Build(document);
     RequireOneRoot(roots, builder);
-    return roots[0];
+    return Template(roots[0]);
 }
 
-std::shared_ptr<SceneObject> LoadTemplateText(std::string_view text, std::string_view documentName) {
+Template LoadTemplateText(std::string_view text, std::string_view documentName) {
     return LoadTemplate(ParseDocument(text, documentName), documentName);
 }
 
-Json DumpTrees(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+Json DumpTrees(std::span<const SceneObject* const> roots) {
     Dumper dumper;
-    for (const auto& root : roots)
+    for (const SceneObject* root : roots)
         dumper.Number(*root);
     Json out = Json::object();
     out["objects"] = dumper.Roots(roots);
@@ -442,12 +445,14 @@ Json DumpTrees(const std::vector<std::shared_ptr<SceneObject>>& roots) {
 }
 
 Json DumpTree(const SceneObject& root) {
-    return DumpTrees(
-        {std::static_pointer_cast<SceneObject>(const_cast<SceneObject&>(root).shared_from_this())});
+    const SceneObject* roots[] = {&root};
+    return DumpTrees(roots);
 }
 
 Json DumpScene(const Scene& scene) {
-    return DumpTrees(scene.RootObjects());
+    const auto list = scene.RootObjects();
+    const std::vector<const SceneObject*> roots(list.begin(), list.end());
+    return DumpTrees(roots);
 }
 
 Json DumpWorld() {

@@ -24,11 +24,14 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/document/serialized_fields.h"
+#include "platform/document/template.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform {
@@ -38,21 +41,19 @@ Json ParseDocument(std::string_view text, std::string_view documentName);
 
 // Builds a document of exactly one root and attaches it under `parent`, or at the root of the scene being
 // built (else the active scene) when null. Returns the root.
-std::shared_ptr<SceneObject> LoadDocument(const Json& document, std::string_view documentName,
-                                          SceneObject* parent = nullptr);
-std::shared_ptr<SceneObject> LoadDocumentText(std::string_view text, std::string_view documentName,
-                                              SceneObject* parent = nullptr);
+Handle<SceneObject> LoadDocument(const Json& document, std::string_view documentName,
+                                 SceneObject* parent = nullptr);
+Handle<SceneObject> LoadDocumentText(std::string_view text, std::string_view documentName,
+                                     SceneObject* parent = nullptr);
 // Builds every root of a document, in order, and attaches them under `parent`, or to the roots of `scene`
 // (default: the scene being built, else the active one).
-std::vector<std::shared_ptr<SceneObject>> LoadDocumentRoots(const Json& document,
-                                                            std::string_view documentName,
-                                                            SceneObject* parent = nullptr,
-                                                            Scene* scene = nullptr);
+std::vector<Handle<SceneObject>> LoadDocumentRoots(const Json& document, std::string_view documentName,
+                                                   SceneObject* parent = nullptr, Scene* scene = nullptr);
 
 // A template: a one-root document built and kept detached (in no scene, inactive in the hierarchy, no hook
-// run), to be copied with Instantiate. The scene graph owns it until it is destroyed.
-std::shared_ptr<SceneObject> LoadTemplate(const Json& document, std::string_view documentName);
-std::shared_ptr<SceneObject> LoadTemplateText(std::string_view text, std::string_view documentName);
+// run), to be copied with Instantiate. The returned Template owns the tree and destroys it when released.
+[[nodiscard]] Template LoadTemplate(const Json& document, std::string_view documentName);
+[[nodiscard]] Template LoadTemplateText(std::string_view text, std::string_view documentName);
 
 // The document form of a live tree: the same form LoadDocument reads, with local ids numbered from 1 in
 // order (each object, then its components, then its children, depth first), keys in a fixed order and
@@ -60,7 +61,7 @@ std::shared_ptr<SceneObject> LoadTemplateText(std::string_view text, std::string
 // are written {"outside": "path/of/object", "component": "Type"} (such a dump cannot be loaded back).
 Json DumpTree(const SceneObject& root);
 // Several roots as one document (ids shared, so references between them stay references).
-Json DumpTrees(const std::vector<std::shared_ptr<SceneObject>>& roots);
+Json DumpTrees(std::span<const SceneObject* const> roots);
 Json DumpScene(const Scene& scene);
 // The inspector's view of the whole world: {"scenes": [{"name": .., "objects": [..]}, ..], "detached": [..]},
 // loaded scenes in load order, then the keep-across-loads scene, then the detached trees (templates).

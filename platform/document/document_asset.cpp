@@ -5,7 +5,7 @@
 
 namespace kavo::platform {
 
-std::shared_ptr<SceneObject> LoadTemplate(const assets::DocumentAsset& asset) {
+Template LoadTemplate(const assets::DocumentAsset& asset) {
     if (asset.IsScene())
         throw ArgumentError("The document '" + asset.Location() + "' is a scene, not a template");
     // From the text rather than the asset's parsed form: documents keep their key order.

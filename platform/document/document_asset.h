@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "platform/assets/asset.h"
-#include "platform/scene/scene_object.h"
+#include "platform/document/template.h"
 
 namespace kavo::platform {
 
 // LoadTemplate over the asset's text, named by its location. A scene document is refused with
 // ArgumentError; a document that is not a template of one root with a DocumentError.
-std::shared_ptr<SceneObject> LoadTemplate(const assets::DocumentAsset& asset);
+[[nodiscard]] Template LoadTemplate(const assets::DocumentAsset& asset);
 
 }  // namespace kavo::platform

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/format.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_math.h"
 #include "platform/scene/transform.h"
@@ -26,7 +26,7 @@ class Cloner {
     explicit Cloner(SceneGraph& graph) : m_graph(graph) {}
 
     // The detached copy of `original`, fields copied and references remapped.
-    std::shared_ptr<SceneObject> Clone(const SceneObject& original) {
+    Handle<SceneObject> Clone(const SceneObject& original) {
         const size_t count = CountSubtree(original) + 1;
         m_map.Reserve(count);
         m_pending.reserve(count);
@@ -37,7 +37,7 @@ class Cloner {
             CopyObject(original, rect, *root);
             for (const Pending& p : m_pending)
                 for (const auto& entry : p.cls->Fields())
-                    entry.field->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
+                    entry.codec->Copy(entry.self(const_cast<Component*>(p.from)), entry.self(p.to), m_map);
         } catch (...) {
             m_graph.DestroyImmediate(*root);
             throw;
@@ -119,16 +119,15 @@ class Cloner {
     std::vector<ClassEntry> m_classes;
 };
 
-std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneObject* parent,
-                                            bool worldPositionStays, const Component* wanted,
-                                            std::shared_ptr<Component>* found) {
+Handle<SceneObject> CloneAndAttach(const SceneObject& original, SceneObject* parent, bool worldPositionStays,
+                                   const Component* wanted, Handle<Component>* found) {
     if (!original.IsAlive())
         throw ArgumentError(Format("The object \"{0}\" to instantiate is destroyed", original.Name()));
     if (parent && !parent->IsAlive())
         throw ArgumentError(Format("Cannot instantiate \"{0}\" under a destroyed parent", original.Name()));
     SceneGraph& graph = CurrentScenes();
     Cloner cloner(graph);
-    std::shared_ptr<SceneObject> root = cloner.Clone(original);
+    Handle<SceneObject> root = cloner.Clone(original);
     if (worldPositionStays) {
         const Transform& from = original.GetTransform();
         Transform& t = root->GetTransform();
@@ -147,7 +146,7 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
     }
     if (wanted && found) {
         if (RefObject* copy = cloner.Map().Find(wanted))
-            *found = std::static_pointer_cast<Component>(copy->shared_from_this());
+            *found = Handle<Component>(static_cast<Component*>(copy));
     }
     try {
         graph.AttachDetached(*root, parent);
@@ -160,27 +159,27 @@ std::shared_ptr<SceneObject> CloneAndAttach(const SceneObject& original, SceneOb
 
 }  // namespace
 
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent) {
+Handle<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent) {
     return CloneAndAttach(original, parent, false, nullptr, nullptr);
 }
 
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent,
-                                         bool worldPositionStays) {
+Handle<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent, bool worldPositionStays) {
     return CloneAndAttach(original, parent, worldPositionStays, nullptr, nullptr);
 }
 
-std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original, SceneObject* parent) {
-    if (!original) throw ArgumentError("The object to instantiate is null");
-    return Instantiate(*original, parent);
+Handle<SceneObject> Instantiate(const Handle<SceneObject>& original, SceneObject* parent) {
+    const SceneObject* object = original.GetEvenIfDestroyed();  // a destroyed one is refused by name
+    if (!object) throw ArgumentError("The object to instantiate is null");
+    return Instantiate(*object, parent);
 }
 
 namespace detail {
-std::shared_ptr<Component> InstantiateWithComponent(const Component& component, SceneObject* parent,
-                                                    bool worldPositionStays) {
-    SceneObject* owner = component.GetSceneObject();
-    if (!owner || !component.IsAlive())
+Handle<Component> InstantiateWithComponent(const Component& component, SceneObject* parent,
+                                           bool worldPositionStays) {
+    SceneObject* owner = component.IsAlive() ? component.GetSceneObject() : nullptr;
+    if (!owner)
         throw ArgumentError(Format("The component \"{0}\" to instantiate is destroyed", component.Name()));
-    std::shared_ptr<Component> found;
+    Handle<Component> found;
     CloneAndAttach(*owner, parent, worldPositionStays, &component, &found);
     return found;
 }

@@ -19,26 +19,24 @@ namespace kavo::platform {
 // keeping the original's local pose. Throws ArgumentError when the original (or the parent) is destroyed,
 // and InvalidOperationError when a component's type cannot be created (not registered); nothing is left
 // behind then.
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+Handle<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 // With `worldPositionStays`, the copy keeps the original's world position, rotation and scale instead.
-std::shared_ptr<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent,
-                                         bool worldPositionStays);
-// Throws ArgumentError for null.
-std::shared_ptr<SceneObject> Instantiate(const std::shared_ptr<SceneObject>& original,
-                                         SceneObject* parent = nullptr);
+Handle<SceneObject> Instantiate(const SceneObject& original, SceneObject* parent, bool worldPositionStays);
+// Throws ArgumentError for null (and, as above, for destroyed).
+Handle<SceneObject> Instantiate(const Handle<SceneObject>& original, SceneObject* parent = nullptr);
 
 namespace detail {
-std::shared_ptr<Component> InstantiateWithComponent(const Component& component, SceneObject* parent,
-                                                    bool worldPositionStays);
+Handle<Component> InstantiateWithComponent(const Component& component, SceneObject* parent,
+                                           bool worldPositionStays);
 }
 
 // Copies the component's object (and its tree) and returns the copy of the component.
 template <class T>
-requires std::is_base_of_v<Component, T> std::shared_ptr<T> Instantiate(const T& component,
-                                                                        SceneObject* parent = nullptr,
-                                                                        bool worldPositionStays = false) {
-    return std::static_pointer_cast<T>(
-        detail::InstantiateWithComponent(component, parent, worldPositionStays));
+requires std::is_base_of_v<Component, T> Handle<T> Instantiate(const T& component,
+                                                               SceneObject* parent = nullptr,
+                                                               bool worldPositionStays = false) {
+    Handle<Component> copy = detail::InstantiateWithComponent(component, parent, worldPositionStays);
+    return Handle<T>(static_cast<T*>(copy.Get()));
 }
 
 }  // namespace kavo::platform

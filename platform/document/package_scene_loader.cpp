@@ -17,7 +17,6 @@ namespace {
 class SceneActivation final : public assets::AsyncOperationBase {
   public:
     explicit SceneActivation(assets::SceneLoadRequest request) : m_request(std::move(request)) {}
-    ~SceneActivation() override { Unsubscribe(); }
 
   protected:
     void OnStart() override {
@@ -31,11 +30,11 @@ class SceneActivation final : public assets::AsyncOperationBase {
         }
         std::weak_ptr<SceneActivation> self = SharedAs<SceneActivation>();
         const std::string name = m_request.location;
-        m_token = graph.SubscribeSceneLoaded([self, name](Scene& scene, LoadSceneMode) {
+        m_loaded = graph.SubscribeSceneLoaded([self, name](Scene& scene, LoadSceneMode) {
             if (auto op = self.lock(); op && scene.Name() == name && !op->m_scene) op->m_scene = scene.Id();
         });
         if (!graph.LoadScene(m_request.location, m_request.mode)) {
-            Unsubscribe();
+            m_loaded.Reset();
             Fail("The scene " + m_request.location + " could not be loaded");
         }
     }
@@ -43,7 +42,7 @@ class SceneActivation final : public assets::AsyncOperationBase {
     void OnUpdate() override {
         if (&World::Current() != m_world) return Fail("The world of the scene load is gone");
         if (!m_scene) return;
-        Unsubscribe();
+        m_loaded.Reset();
         const Scene& active = m_world->Scenes().ActiveScene();
         if (m_request.mode == LoadSceneMode::Single && active.Id() != m_scene)
             return Fail("The scene " + m_request.location + " was replaced before it became active");
@@ -54,18 +53,13 @@ class SceneActivation final : public assets::AsyncOperationBase {
     // A scene is built by the frame loop, never inside this operation.
     void OnWaitForAsyncComplete() override { Fail("A scene load cannot complete synchronously"); }
 
-    void OnAbort() override { Unsubscribe(); }
+    void OnAbort() override { m_loaded.Reset(); }
 
   private:
-    void Unsubscribe() {
-        if (m_token != 0 && m_world == &World::Current()) m_world->Scenes().UnsubscribeSceneLoaded(m_token);
-        m_token = 0;
-    }
-
     assets::SceneLoadRequest m_request;
     World* m_world = nullptr;
-    int m_token = 0;
-    int m_scene = 0;  // the id of the scene once built
+    Subscription m_loaded;  // safe to drop after its world is gone
+    int m_scene = 0;        // the id of the scene once built
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/core/format.h"
 #include "platform/core/numbers.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 
@@ -19,16 +20,15 @@ DocumentError::DocumentError(std::string document, std::string path, std::string
 
 // ---- FieldTable ----
 
-const FieldInfo* FieldTable::Find(std::string_view name) const {
-    for (const auto& f : m_fields)
-        if (f->Name() == name) return f.get();
-    return nullptr;
+FieldTable::FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad) : m_afterLoad(std::move(afterLoad)) {
+    for (const PropertyInfo* p : MemberTable::DeclaredProperties(type))
+        if (auto* codec = dynamic_cast<const FieldCodec*>(p->Codec())) m_fields.push_back({p, codec});
 }
 
-void FieldTable::Add(std::unique_ptr<FieldInfo> field) {
-    if (Find(field->Name()))
-        throw InvalidOperationError(Format("The serialised field \"{0}\" is declared twice", field->Name()));
-    m_fields.push_back(std::move(field));
+const SerializedField* FieldTable::Find(std::string_view name) const {
+    for (const SerializedField& f : m_fields)
+        if (f.Name() == name) return &f;
+    return nullptr;
 }
 
 void FieldTable::RunAfterLoad(void* object) const {
@@ -258,17 +258,17 @@ void ReadRecord(const Json& in, void* object, const FieldTable& table, DocumentR
     if (!in.is_object()) Expected("an object of fields", in, r);
     for (const auto& [key, item] : in.items()) {
         auto scope = r.Enter(key);
-        const FieldInfo* field = table.Find(key);
+        const SerializedField* field = table.Find(key);
         if (!field) r.Fail("no field of that name");
-        field->Read(item, object, r);
+        field->codec->Read(item, object, r);
     }
     table.RunAfterLoad(object);
 }
 
 Json WriteRecord(const void* object, const FieldTable& table, DocumentWriter& w) {
     Json out = Json::object();
-    for (const auto& field : table.Fields())
-        field->Write(object, out[field->Name()], w);
+    for (const SerializedField& field : table.Fields())
+        field.codec->Write(object, out[field.Name()], w);
     return out;
 }
 
@@ -315,8 +315,8 @@ struct ComponentClassAccess {
         c.m_hooks = hooks;
     }
     static void AddTable(ComponentClass& c, const FieldTable& table, void* (*self)(Component*)) {
-        for (const auto& field : table.Fields())
-            c.m_fields.push_back({field.get(), self});
+        for (const SerializedField& field : table.Fields())
+            c.m_fields.push_back({field.property, field.codec, self});
         if (table.HasAfterLoad()) c.m_afterLoad.emplace_back(&table, self);
     }
 };
@@ -326,14 +326,16 @@ namespace {
 struct Declared {
     std::shared_ptr<Component> (*create)() = nullptr;
     uint32_t hooks = kAllHooks;
-    std::unique_ptr<FieldTable> fields;
+    const FieldTable* fields = nullptr;
     void* (*self)(Component*) = nullptr;
 };
 
 // Classes are built on first use from the declarations, and never freed (their addresses are cached).
+// Recursive: describing a record may read another record's table.
 struct Registry {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::unordered_map<const TypeInfo*, Declared> declared;
+    std::unordered_map<const TypeInfo*, const FieldTable*> tables;  // of components and records
     std::unordered_map<const TypeInfo*, const ComponentClass*> classes;
     std::unordered_map<std::type_index, const ComponentClass*> byCppType;
 };
@@ -370,14 +372,27 @@ const ComponentClass* BuildClass(Registry& r, const TypeInfo& type, bool known) 
 
 namespace detail {
 void RegisterComponentClass(const TypeInfo& type, std::shared_ptr<Component> (*create)(), uint32_t hooks,
-                            std::unique_ptr<FieldTable> fields, void* (*self)(Component*)) {
+                            AfterLoadHooks afterLoad, void* (*self)(Component*)) {
     Registry& r = GetRegistry();
     std::lock_guard lock(r.mutex);
+    auto* table = new FieldTable(type, std::move(afterLoad));  // lives as long as the process
     Declared& d = r.declared[&type];
     d.create = create;
     d.hooks = hooks;
-    d.fields = std::move(fields);
+    d.fields = table;
     d.self = self;
+    r.tables[&type] = table;
+}
+
+const FieldTable& RecordFields(const TypeInfo& type, void (*describe)(AfterLoadHooks& afterLoad)) {
+    Registry& r = GetRegistry();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.tables.find(&type); it != r.tables.end()) return *it->second;
+    AfterLoadHooks afterLoad;
+    describe(afterLoad);
+    const FieldTable* table = new FieldTable(type, std::move(afterLoad));
+    r.tables.emplace(&type, table);
+    return *table;
 }
 }  // namespace detail
 
@@ -398,7 +413,7 @@ std::shared_ptr<Component> ComponentClass::Create() const {
 
 const ComponentClass::FieldEntry* ComponentClass::FindField(std::string_view name) const {
     for (auto it = m_fields.rbegin(); it != m_fields.rend(); ++it)
-        if (it->field->Name() == name) return &*it;
+        if (it->Name() == name) return &*it;
     return nullptr;
 }
 
@@ -437,8 +452,8 @@ const ComponentClass& ComponentClassOf(const Component& component) {
 const FieldTable* DeclaredFields(const TypeInfo& type) {
     Registry& r = GetRegistry();
     std::lock_guard lock(r.mutex);
-    auto it = r.declared.find(&type);
-    return it == r.declared.end() ? nullptr : it->second.fields.get();
+    auto it = r.tables.find(&type);
+    return it == r.tables.end() ? nullptr : it->second;
 }
 
 }  // namespace kavo::platform

@@ -1,22 +1,34 @@
 // Serialised fields: what a component (or a plain record) stores in a document. A class declares them once,
-// beside its definition; loading a document, Instantiate and DumpTree all read the same declaration.
+// beside its definition, in the class table (platform/core/member_table.h); loading a document, Instantiate
+// and DumpTree all read the same entries.
 //
 //   class Slider : public Selectable {
 //   public:
-//       static void DescribeFields(FieldList<Slider>& f) {
-//           f.Field("minValue", &Slider::m_minValue).Field("value", &Slider::m_value);
-//           f.AfterLoad(&Slider::Revalidate);   // runs after a document wrote the fields
-//       }
+//       MulticastDelegate<void(float)> onValueChanged;
+//       static void DescribeFields(FieldList<Slider>& f);
 //   private:
 //       float m_minValue = 0, m_value = 0;
 //   };
-//   KAVO_COMPONENT(Slider, Selectable);        // in slider.cpp: type, factory, hooks and fields
+//
+//   // slider.cpp (which includes platform/document/field_codecs.h):
+//   void Slider::DescribeFields(FieldList<Slider>& f) {
+//       f.Event("onValueChanged", &Slider::onValueChanged)         // an event, found by name
+//           .Field("minValue", &Slider::m_minValue)                // stored in documents
+//           .Field("value", &Slider::m_value).Access(&Slider::Value, &Slider::SetValue)
+//           .Notifies("onValueChanged")                            // boxed access through the accessors
+//           .AfterLoad(&Slider::Revalidate);                       // runs after a document wrote the fields
+//   }
+//   KAVO_COMPONENT(Slider, Selectable);        // in slider.cpp: type, factory, hooks and members
 //
 //   struct Entry {                              // a nested record: same declaration, no registration
 //       std::string name;
 //       int count = 0;
 //       KAVO_FIELDS(Entry, name, count)         // the member names are the field names
 //   };
+//
+// The codecs behind Field are in platform/document/field_codecs.h, which the .cpp that defines a
+// DescribeFields (or registers a class with KAVO_COMPONENT, or reads a record declared with KAVO_FIELDS)
+// includes; this header keeps the JSON library out of the class headers that declare fields.
 //
 // Field value types: bool; the integer types; float; double; std::string; enumerations (by member name, via
 // their registered name table); the engine's Vector2/3/4, Vector2Int/3Int, Quaternion, Color and Rect (and
@@ -30,23 +42,18 @@
 // references {"ref": localId} or null; records as objects of their fields; lists as arrays.
 #pragma once
 
-#include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
-#include "platform/core/numbers.h"
+#include "platform/core/member_table.h"
 #include "platform/core/type_registry.h"
 #include "platform/scene/component.h"
 
@@ -78,475 +85,109 @@ class DocumentError : public FormatError {
     std::string m_reason;
 };
 
-enum class FieldKind {
-    Bool,
-    Integer,
-    Float,
-    Text,
-    Enum,
-    Vector,
-    Color,
-    Rect,
-    Asset,
-    Reference,
-    Record,
-    List
-};
-
 class DocumentReader;
 class DocumentWriter;
 class CloneMap;
 
-// One serialised field of one class.
-class FieldInfo {
+// How documents store one property: the codec a serialised field carries in the class table. `self` points
+// to an instance of the declaring class.
+class FieldCodec : public PropertyCodec {
   public:
-    FieldInfo(std::string name, FieldKind kind, std::string typeName)
-        : m_name(std::move(name)), m_kind(kind), m_typeName(std::move(typeName)) {}
-    virtual ~FieldInfo() = default;
-    FieldInfo(const FieldInfo&) = delete;
-    FieldInfo& operator=(const FieldInfo&) = delete;
-
-    const std::string& Name() const { return m_name; }
-    FieldKind Kind() const { return m_kind; }
-    // The value's type for messages and tools: "Single", "List<Int32>", "Handle<Slider>".
-    const std::string& TypeName() const { return m_typeName; }
-
-    // `object` points to an instance of the declaring class.
-    virtual void Read(const Json& value, void* object, DocumentReader& reader) const = 0;
-    virtual void Write(const void* object, Json& out, DocumentWriter& writer) const = 0;
+    virtual void Read(const Json& value, void* self, DocumentReader& reader) const = 0;
+    virtual void Write(const void* self, Json& out, DocumentWriter& writer) const = 0;
     // Copies the value, remapping references into the clone.
     virtual void Copy(const void* from, void* to, const CloneMap& map) const = 0;
-
-  private:
-    std::string m_name;
-    FieldKind m_kind;
-    std::string m_typeName;
 };
 
-// The fields one class declares (those of its bases are in their own tables).
+// A serialised field: the table's property and its codec.
+struct SerializedField {
+    const PropertyInfo* property;
+    const FieldCodec* codec;
+
+    const std::string& Name() const { return property->Name(); }
+};
+
+// Hooks run after a document wrote a class's fields; `self` points to an instance of the class.
+using AfterLoadHooks = std::vector<std::function<void(void*)>>;
+
+// The serialised fields one class declares itself, from the class table, with its after-load hooks.
 class FieldTable {
   public:
-    FieldTable() = default;
+    FieldTable(const TypeInfo& type, AfterLoadHooks afterLoad);
     FieldTable(const FieldTable&) = delete;
     FieldTable& operator=(const FieldTable&) = delete;
 
-    const std::vector<std::unique_ptr<FieldInfo>>& Fields() const { return m_fields; }
-    const FieldInfo* Find(std::string_view name) const;
+    const std::vector<SerializedField>& Fields() const { return m_fields; }
+    const SerializedField* Find(std::string_view name) const;
     bool HasAfterLoad() const { return !m_afterLoad.empty(); }
     void RunAfterLoad(void* object) const;
 
-    void Add(std::unique_ptr<FieldInfo> field);
-    void AddAfterLoad(std::function<void(void*)> hook) { m_afterLoad.push_back(std::move(hook)); }
-
   private:
-    std::vector<std::unique_ptr<FieldInfo>> m_fields;
-    std::vector<std::function<void(void*)>> m_afterLoad;
+    std::vector<SerializedField> m_fields;
+    AfterLoadHooks m_afterLoad;
 };
-
-template <class T>
-class FieldList;
-
-// ---- reading, writing and cloning contexts ----
-
-// The state of one document being read: its name, where the reader is (for messages) and the local ids.
-class DocumentReader {
-  public:
-    explicit DocumentReader(std::string documentName);
-    const std::string& DocumentName() const { return m_document; }
-
-    // Throws DocumentError at the current place.
-    [[noreturn]] void Fail(std::string_view reason) const;
-    // The current place, "/objects/0/components/1/fields/value".
-    std::string Path() const;
-
-    // Enters a key or an index for the life of the scope.
-    class Scope {
-      public:
-        explicit Scope(DocumentReader& reader) : m_reader(&reader) {}
-        ~Scope() { m_reader->m_path.pop_back(); }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        DocumentReader* m_reader;
-    };
-    [[nodiscard]] Scope Enter(std::string_view key) {
-        m_path.push_back({key, 0, false});
-        return Scope(*this);
-    }
-    [[nodiscard]] Scope Enter(size_t index) {
-        m_path.push_back({{}, index, true});
-        return Scope(*this);
-    }
-
-    // Local ids of the document.
-    void DefineId(int64_t id, std::shared_ptr<EngineObject> target);
-    // null → null; {"ref": id} → the object or component of that id, which `accepts` must take (an object's
-    // id read where a component is expected names the object's transform). Fails otherwise.
-    std::shared_ptr<EngineObject> ResolveReference(const Json& value, std::string_view expectedName,
-                                                   bool (*accepts)(const EngineObject*));
-
-  private:
-    struct Segment {
-        std::string_view key;
-        size_t index;
-        bool isIndex;
-    };
-    std::string m_document;
-    std::vector<Segment> m_path;
-    std::unordered_map<int64_t, std::shared_ptr<EngineObject>> m_ids;
-};
-
-// The state of one dump: the local ids of what lies inside the dumped trees.
-class DocumentWriter {
-  public:
-    void AssignId(const EngineObject& target, int64_t id) { m_ids[&target] = id; }
-    int64_t IdOf(const EngineObject& target) const;  // 0 when outside
-    // null for none or destroyed; {"ref": id} inside; {"outside": "path/of/object", "component": "Type"}
-    // for what lies outside the dumped trees (a dump with those cannot be loaded back).
-    Json Reference(const EngineObject* target) const;
-
-  private:
-    std::unordered_map<const EngineObject*, int64_t> m_ids;
-};
-
-// Originals → clones during one Instantiate: filled while the copy is built, then read while the fields
-// are copied (sorted on the first lookup, so a tree without references never pays for it).
-class CloneMap {
-  public:
-    void Reserve(size_t n) { m_pairs.reserve(n); }
-    void Add(const EngineObject& original, RefObject& clone) {
-        m_pairs.push_back({&original, &clone});
-        m_sorted = false;
-    }
-    // The clone of `original`, or null when it lies outside the cloned tree.
-    RefObject* Find(const EngineObject* original) const;
-    // A reference into the cloned tree points to the clone; any other stays.
-    template <class T>
-    Handle<T> Remap(const Handle<T>& handle) const {
-        auto target = handle.GetEvenIfDestroyed();
-        if (!target) return handle;
-        if (RefObject* clone = Find(target.get()))
-            return Handle<T>(std::static_pointer_cast<T>(clone->shared_from_this()));
-        return handle;
-    }
-
-  private:
-    mutable std::vector<std::pair<const EngineObject*, RefObject*>> m_pairs;
-    mutable bool m_sorted = false;
-};
-
-// ---- value codecs ----
 
 namespace detail {
-
-template <class V>
-struct IsHandleField : std::false_type {};
-template <class T>
-struct IsHandleField<Handle<T>> : std::true_type {
-    using Target = T;
-};
-
-template <class V>
-concept FieldRecord = std::is_class_v<V> && requires(FieldList<V>& f) {
-    V::DescribeFields(f);
-};
-
-template <class V>
-concept RectShaped = requires(V v) {
-    v.x;
-    v.y;
-    v.width;
-    v.height;
-};
-template <class V>
-concept ColorShaped = requires(V v) {
-    v.r;
-    v.g;
-    v.b;
-    v.a;
-};
-template <class V>
-concept Xyzw = requires(V v) {
-    v.x;
-    v.y;
-    v.z;
-    v.w;
-};
-template <class V>
-concept Xyz = !Xyzw<V> && requires(V v) {
-    v.x;
-    v.y;
-    v.z;
-};
-template <class V>
-concept Xy = !Xyzw<V> && !Xyz<V> && !RectShaped<V> && requires(V v) {
-    v.x;
-    v.y;
-};
-template <class V>
-concept MathShaped =
-    std::is_class_v<V> && !FieldRecord<V> && (RectShaped<V> || ColorShaped<V> || Xyzw<V> || Xyz<V> || Xy<V>);
-
-template <class V>
-constexpr int MathArity() {
-    if constexpr (Xy<V>) {
-        return 2;
-    } else if constexpr (Xyz<V>) {
-        return 3;
-    } else {
-        return 4;
-    }
-}
-
-// The members of a math value, in document order.
-template <class V>
-auto MathMembers(V& v) {
-    if constexpr (RectShaped<V>) {
-        return std::array{&v.x, &v.y, &v.width, &v.height};
-    } else if constexpr (ColorShaped<V>) {
-        return std::array{&v.r, &v.g, &v.b, &v.a};
-    } else if constexpr (Xyzw<V>) {
-        return std::array{&v.x, &v.y, &v.z, &v.w};
-    } else if constexpr (Xyz<V>) {
-        return std::array{&v.x, &v.y, &v.z};
-    } else {
-        return std::array{&v.x, &v.y};
-    }
-}
-
-template <class V>
-concept IntegerField = Integer<V>;
-
-template <class V>
-constexpr bool kSerializable =
-    std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
-    std::is_same_v<V, std::string> || std::is_enum_v<V> || std::is_same_v<V, AssetRef> ||
-    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V>;
-template <class V>
-struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
-template <class V, class A>
-struct SerializableCheck<std::vector<V, A>> : SerializableCheck<V> {};
-
-template <class V>
-constexpr FieldKind KindOf() {
-    if constexpr (std::is_same_v<V, bool>) {
-        return FieldKind::Bool;
-    } else if constexpr (IntegerField<V>) {
-        return FieldKind::Integer;
-    } else if constexpr (std::is_floating_point_v<V>) {
-        return FieldKind::Float;
-    } else if constexpr (std::is_same_v<V, std::string>) {
-        return FieldKind::Text;
-    } else if constexpr (std::is_enum_v<V>) {
-        return FieldKind::Enum;
-    } else if constexpr (std::is_same_v<V, AssetRef>) {
-        return FieldKind::Asset;
-    } else if constexpr (IsHandleField<V>::value) {
-        return FieldKind::Reference;
-    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        return FieldKind::List;
-    } else if constexpr (FieldRecord<V>) {
-        return FieldKind::Record;
-    } else if constexpr (RectShaped<V>) {
-        return FieldKind::Rect;
-    } else if constexpr (ColorShaped<V>) {
-        return FieldKind::Color;
-    } else {
-        return FieldKind::Vector;
-    }
-}
-
-template <class V>
-std::string TypeNameOf() {
-    if constexpr (IsHandleField<V>::value) {
-        return "Handle<" + TypeOf<typename IsHandleField<V>::Target>().Name() + ">";
-    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        return "List<" + TypeNameOf<typename V::value_type>() + ">";
-    } else {
-        return TypeOf<V>().Name();
-    }
-}
-
-// Non-template pieces, in serialized_fields.cpp.
-void ReadBool(const Json& in, bool& out, DocumentReader& r);
-// The integer within [min, max]; fails otherwise.
-int64_t ReadSigned(const Json& in, int64_t min, int64_t max, DocumentReader& r);
-uint64_t ReadUnsigned(const Json& in, uint64_t max, DocumentReader& r);
-double ReadNumber(const Json& in, bool single, DocumentReader& r);
-void ReadText(const Json& in, std::string& out, DocumentReader& r);
-int64_t ReadEnumBits(const Json& in, const TypeInfo& type, bool isUnsigned, int bytes, DocumentReader& r);
-void ReadAsset(const Json& in, AssetRef& out, DocumentReader& r);
-// Checks an array of `count` elements.
-void ExpectArray(const Json& in, size_t count, std::string_view what, DocumentReader& r);
-// Reads an object of a record's fields into `object`.
-void ReadRecord(const Json& in, void* object, const FieldTable& table, DocumentReader& r);
-Json WriteRecord(const void* object, const FieldTable& table, DocumentWriter& w);
-Json NumberJson(double value);
-Json NumberJson(float value);
-Json EnumJson(const TypeInfo& type, int64_t bits);
-Json AssetJson(const AssetRef& value);
-
-template <class V>
-const FieldTable& RecordTable();
-
-template <class V>
-void ReadValue(const Json& in, V& out, DocumentReader& r) {
-    if constexpr (std::is_same_v<V, bool>) {
-        ReadBool(in, out, r);
-    } else if constexpr (IntegerField<V>) {
-        if constexpr (std::is_signed_v<V>) {
-            out = static_cast<V>(
-                ReadSigned(in, std::numeric_limits<V>::min(), std::numeric_limits<V>::max(), r));
-        } else {
-            out = static_cast<V>(ReadUnsigned(in, std::numeric_limits<V>::max(), r));
-        }
-    } else if constexpr (std::is_floating_point_v<V>) {
-        out = static_cast<V>(ReadNumber(in, std::is_same_v<V, float>, r));
-    } else if constexpr (std::is_same_v<V, std::string>) {
-        ReadText(in, out, r);
-    } else if constexpr (std::is_enum_v<V>) {
-        using U = std::underlying_type_t<V>;
-        out = ::kavo::detail::EnumFromBits<V>(
-            ReadEnumBits(in, TypeOf<V>(), std::is_unsigned_v<U>, static_cast<int>(sizeof(U)), r));
-    } else if constexpr (std::is_same_v<V, AssetRef>) {
-        ReadAsset(in, out, r);
-    } else if constexpr (IsHandleField<V>::value) {
-        using T = typename IsHandleField<V>::Target;
-        auto target = r.ResolveReference(in, TypeOf<T>().Name(), [](const EngineObject* o) {
-            return dynamic_cast<const T*>(o) != nullptr;
-        });
-        out = V(std::dynamic_pointer_cast<T>(target));
-    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        if (!in.is_array()) r.Fail("expected an array");
-        V items(in.size());
-        for (size_t i = 0; i < in.size(); ++i) {
-            auto scope = r.Enter(i);
-            typename V::value_type item{};
-            ReadValue(in[i], item, r);
-            items[i] = std::move(item);
-        }
-        out = std::move(items);
-    } else if constexpr (FieldRecord<V>) {
-        ReadRecord(in, &out, RecordTable<V>(), r);
-    } else {
-        constexpr int n = MathArity<V>();
-        ExpectArray(in, n, "numbers", r);
-        auto members = MathMembers(out);
-        for (int i = 0; i < n; ++i) {
-            auto scope = r.Enter(static_cast<size_t>(i));
-            ReadValue(in[static_cast<size_t>(i)], *members[static_cast<size_t>(i)], r);
-        }
-    }
-}
-
-template <class V>
-Json WriteValue(const V& v, DocumentWriter& w) {
-    if constexpr (std::is_same_v<V, bool> || IntegerField<V> || std::is_same_v<V, std::string>) {
-        return Json(v);
-    } else if constexpr (std::is_floating_point_v<V>) {
-        return NumberJson(v);
-    } else if constexpr (std::is_enum_v<V>) {
-        return EnumJson(TypeOf<V>(), ::kavo::detail::EnumBits(v));
-    } else if constexpr (std::is_same_v<V, AssetRef>) {
-        return AssetJson(v);
-    } else if constexpr (IsHandleField<V>::value) {
-        return w.Reference(v.Get().get());
-    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        Json out = Json::array();
-        for (const auto& item : v)
-            out.push_back(WriteValue<typename V::value_type>(item, w));
-        return out;
-    } else if constexpr (FieldRecord<V>) {
-        return WriteRecord(&v, RecordTable<V>(), w);
-    } else {
-        Json out = Json::array();
-        for (auto* member : MathMembers(const_cast<V&>(v)))
-            out.push_back(WriteValue(*member, w));
-        return out;
-    }
-}
-
-template <class V>
-void CopyValue(const V& from, V& to, const CloneMap& map) {
-    if constexpr (IsHandleField<V>::value) {
-        to = map.Remap(from);
-    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        if constexpr (IsHandleField<typename V::value_type>::value || FieldRecord<typename V::value_type>) {
-            to.resize(from.size());
-            for (size_t i = 0; i < from.size(); ++i)
-                CopyValue(from[i], to[i], map);
-        } else {
-            to = from;
-        }
-    } else if constexpr (FieldRecord<V>) {
-        const FieldTable& table = RecordTable<V>();
-        for (const auto& field : table.Fields())
-            field->Copy(&from, &to, map);
-    } else {
-        to = from;
-    }
-}
-
 template <class T, class V>
-class MemberField final : public FieldInfo {
-  public:
-    MemberField(std::string name, V T::*member)
-        : FieldInfo(std::move(name), KindOf<V>(), TypeNameOf<V>()), m_member(member) {}
-
-    void Read(const Json& value, void* object, DocumentReader& reader) const override {
-        ReadValue(value, static_cast<T*>(object)->*m_member, reader);
-    }
-    void Write(const void* object, Json& out, DocumentWriter& writer) const override {
-        out = WriteValue(static_cast<const T*>(object)->*m_member, writer);
-    }
-    void Copy(const void* from, void* to, const CloneMap& map) const override {
-        CopyValue(static_cast<const T*>(from)->*m_member, static_cast<T*>(to)->*m_member, map);
-    }
-
-  private:
-    V T::*m_member;
-};
-
+class MemberCodec;  // in field_codecs.h
+template <class V>
+struct SerializableCheck;  // in field_codecs.h
 }  // namespace detail
 
-// What a class's DescribeFields fills in.
+// What a class's DescribeFields fills in: the members of the class table (MemberList), with storage for
+// the fields.
 template <class T>
 class FieldList {
   public:
-    explicit FieldList(FieldTable& table) : m_table(&table) {}
+    explicit FieldList(AfterLoadHooks& afterLoad) : m_afterLoad(&afterLoad) {}
 
+    // A field stored in documents and copied by Instantiate; boxed reads and writes go to the member unless
+    // Access follows.
     template <class V>
     FieldList& Field(std::string name, V T::*member) {
         static_assert(detail::SerializableCheck<V>::value, "this member type cannot be a serialised field");
-        m_table->Add(std::make_unique<detail::MemberField<T, V>>(std::move(name), member));
+        m_members.Field(std::move(name), member);
+        m_members.Last()->SetCodec(std::make_unique<detail::MemberCodec<T, V>>(member));
+        return *this;
+    }
+    // A property not stored in documents (see MemberList).
+    template <class R, class S = std::nullptr_t>
+    FieldList& Property(std::string name, R (T::*getter)() const, S setter = nullptr) {
+        m_members.Property(std::move(name), getter, setter);
+        return *this;
+    }
+    template <class R, class S = std::nullptr_t>
+    FieldList& Access(R (T::*getter)() const, S setter = nullptr) {
+        m_members.Access(getter, setter);
+        return *this;
+    }
+    template <class Sig>
+    FieldList& Event(std::string name, MulticastDelegate<Sig> T::*member) {
+        m_members.Event(std::move(name), member);
+        return *this;
+    }
+    FieldList& Notifies(std::string_view eventName) {
+        m_members.Notifies(eventName);
         return *this;
     }
     // Runs after a document wrote this class's fields (and those of its derived classes), in base-first
     // order: the place to re-establish invariants (clamping, derived state). Not run by Instantiate, which
     // copies values that already hold them.
     FieldList& AfterLoad(void (T::*method)()) {
-        m_table->AddAfterLoad([method](void* object) { (static_cast<T*>(object)->*method)(); });
+        m_afterLoad->push_back([method](void* object) { (static_cast<T*>(object)->*method)(); });
         return *this;
     }
 
   private:
-    FieldTable* m_table;
+    MemberList<T> m_members;
+    AfterLoadHooks* m_afterLoad;
 };
 
 namespace detail {
-
 template <class V>
-const FieldTable& RecordTable() {
-    static const FieldTable* table = [] {
-        auto* t = new FieldTable();  // lives as long as the process, like the type registry
-        FieldList<V> list(*t);
-        V::DescribeFields(list);
-        return t;
-    }();
-    return *table;
-}
-
+concept FieldRecord = std::is_class_v<V> && requires(FieldList<V>& f) {
+    V::DescribeFields(f);
+};
 }  // namespace detail
 
 // ---- component classes ----
@@ -556,8 +197,11 @@ const FieldTable& RecordTable() {
 class ComponentClass {
   public:
     struct FieldEntry {
-        const FieldInfo* field;
+        const PropertyInfo* property;
+        const FieldCodec* codec;
         void* (*self)(Component*);  // the component as the declaring class
+
+        const std::string& Name() const { return property->Name(); }
     };
 
     const TypeInfo& Type() const { return *m_type; }
@@ -587,16 +231,16 @@ const ComponentClass* FindComponentClass(std::string_view name);
 const ComponentClass* FindComponentClass(const TypeInfo& type);
 // The class of a live component (its run-time type).
 const ComponentClass& ComponentClassOf(const Component& component);
-// The fields a class declares itself (null for none).
+// The serialised fields a class declares itself (null for a class never registered or described).
 const FieldTable* DeclaredFields(const TypeInfo& type);
 
 namespace detail {
 void RegisterComponentClass(const TypeInfo& type, std::shared_ptr<Component> (*create)(), uint32_t hooks,
-                            std::unique_ptr<FieldTable> fields, void* (*self)(Component*));
+                            AfterLoadHooks afterLoad, void* (*self)(Component*));
 }
 
 // Registers T as a component type: its type with base and interfaces, its factory, the hooks it overrides
-// and its serialised fields. Use KAVO_COMPONENT.
+// and its members. Use KAVO_COMPONENT.
 template <class T, class Base, class... Interfaces>
 bool RegisterComponent() {
     static_assert(std::is_base_of_v<Component, T>, "KAVO_COMPONENT needs a Component");
@@ -604,13 +248,12 @@ bool RegisterComponent() {
     std::shared_ptr<Component> (*create)() = nullptr;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         create = []() -> std::shared_ptr<Component> { return std::make_shared<T>(); };
-    std::unique_ptr<FieldTable> fields;
+    AfterLoadHooks afterLoad;
     if constexpr (detail::FieldRecord<T>) {
-        fields = std::make_unique<FieldTable>();
-        FieldList<T> list(*fields);
+        FieldList<T> list(afterLoad);
         T::DescribeFields(list);
     }
-    detail::RegisterComponentClass(TypeOf<T>(), create, HookMaskOf<T>(), std::move(fields),
+    detail::RegisterComponentClass(TypeOf<T>(), create, HookMaskOf<T>(), std::move(afterLoad),
                                    [](Component* c) -> void* { return static_cast<T*>(c); });
     return true;
 }
@@ -620,7 +263,7 @@ bool RegisterComponent() {
 #define KAVO_COMPONENT(...) KAVO_REGISTRATION_((::kavo::platform::RegisterComponent<__VA_ARGS__>()))
 
 // KAVO_FIELDS(Class, member...) inside a class body: declares DescribeFields with the members as fields,
-// named as spelled.
+// named as spelled. It is a template, so only the files that read the record need the codecs.
 #define KAVO_FIELD_ENTRY_(C, m) f.Field(#m, &C::m);
 #define KAVO_FE_1_(C, a) KAVO_FIELD_ENTRY_(C, a)
 #define KAVO_FE_2_(C, a, ...) KAVO_FIELD_ENTRY_(C, a) KAVO_FE_1_(C, __VA_ARGS__)
@@ -640,7 +283,8 @@ bool RegisterComponent() {
 #define KAVO_FE_16_(C, a, ...) KAVO_FIELD_ENTRY_(C, a) KAVO_FE_15_(C, __VA_ARGS__)
 #define KAVO_FE_PICK_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, NAME, ...) NAME
 #define KAVO_FIELDS(Class, ...)                                                                             \
-    static void DescribeFields(::kavo::platform::FieldList<Class>& f) {                                     \
+    template <class KavoFieldList_>                                                                         \
+    static void DescribeFields(KavoFieldList_& f) {                                                         \
         KAVO_FE_PICK_(__VA_ARGS__, KAVO_FE_16_, KAVO_FE_15_, KAVO_FE_14_, KAVO_FE_13_, KAVO_FE_12_,         \
                       KAVO_FE_11_, KAVO_FE_10_, KAVO_FE_9_, KAVO_FE_8_, KAVO_FE_7_, KAVO_FE_6_, KAVO_FE_5_, \
                       KAVO_FE_4_, KAVO_FE_3_, KAVO_FE_2_, KAVO_FE_1_)                                       \

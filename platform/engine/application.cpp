@@ -17,11 +17,6 @@ namespace kavo::platform {
 
 namespace {
 
-struct Subscriber {
-    Application::QuittingToken token;
-    std::shared_ptr<std::function<void()>> callback;  // null once removed
-};
-
 std::filesystem::path DefaultDataPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::filesystem::path(xdg) / "kavo";
@@ -38,16 +33,15 @@ struct State {
     bool quitRequested = false;
     bool quitting = false;
     int exitCode = 0;
-    Application::QuittingToken nextToken = 0;
-    std::vector<Subscriber> subscribers;
     int targetFrameRate = -1;
     bool runInBackground = false;
     std::filesystem::path dataPath = DefaultDataPath();
     std::filesystem::path testDataPath;  // a temporary folder the host asked for, removed by the next reset
     int testFolders = 0;
     std::vector<std::string> openedUrls;
-    Application::StartHookToken nextHookToken = 0;
-    std::vector<Subscriber> startHooks;
+    // Main thread only, outside the mutex: their callbacks may call back in here.
+    MulticastDelegate<void()> quittingSubscribers;
+    MulticastDelegate<void()> startHooks;
 };
 
 State& S() {
@@ -78,27 +72,13 @@ int Application::ExitCode() {
 }
 
 void Application::Quit(int exitCode) {
-    std::vector<Subscriber> snapshot;
     {
         std::lock_guard lock(S().mutex);
         if (S().quitRequested) return;
         S().quitRequested = true;
         S().exitCode = exitCode;
-        snapshot = S().subscribers;
     }
-    for (const auto& subscriber : snapshot) {
-        std::shared_ptr<std::function<void()>> callback;
-        {
-            std::lock_guard lock(S().mutex);
-            callback = subscriber.callback;
-            if (!*callback) continue;  // removed during the walk
-        }
-        try {
-            (*callback)();
-        } catch (...) {
-            Log::Error(DescribeCurrentException());
-        }
-    }
+    S().quittingSubscribers.InvokeSafe();
     {
         std::lock_guard lock(S().mutex);
         S().quitting = true;
@@ -106,26 +86,9 @@ void Application::Quit(int exitCode) {
     SettingsStore::Current().Save();
 }
 
-Application::QuittingToken Application::SubscribeQuitting(std::function<void()> callback) {
-    if (!callback) throw ArgumentError("The quitting callback is empty.");
-    std::lock_guard lock(S().mutex);
-    auto token = ++S().nextToken;
-    S().subscribers.push_back({token, std::make_shared<std::function<void()>>(std::move(callback))});
-    return token;
-}
-
-bool Application::UnsubscribeQuitting(QuittingToken token) {
-    std::function<void()> dropped;  // destroyed outside the lock
-    std::lock_guard lock(S().mutex);
-    auto& list = S().subscribers;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->token == token) {
-            dropped = std::exchange(*it->callback, nullptr);  // a walk holding a snapshot skips it
-            list.erase(it);
-            return true;
-        }
-    }
-    return false;
+Subscription Application::SubscribeQuitting(Delegate<void()> callback) {
+    if (callback.IsEmpty()) throw ArgumentError("The quitting callback is empty.");
+    return S().quittingSubscribers.Subscribe(std::move(callback));
 }
 
 int Application::TargetFrameRate() {
@@ -177,51 +140,17 @@ std::vector<std::string> Application::OpenedURLs() {
     return S().openedUrls;
 }
 
-Application::StartHookToken Application::RegisterStartHook(std::function<void()> hook) {
-    if (!hook) throw ArgumentError("The start hook is empty.");
-    std::lock_guard lock(S().mutex);
-    auto token = ++S().nextHookToken;
-    S().startHooks.push_back({token, std::make_shared<std::function<void()>>(std::move(hook))});
-    return token;
-}
-
-bool Application::UnregisterStartHook(StartHookToken token) {
-    std::function<void()> dropped;  // destroyed outside the lock
-    std::lock_guard lock(S().mutex);
-    auto& hooks = S().startHooks;
-    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
-        if (it->token == token) {
-            dropped = std::exchange(*it->callback, nullptr);  // a run holding a snapshot skips it
-            hooks.erase(it);
-            return true;
-        }
-    }
-    return false;
+Subscription Application::RegisterStartHook(Delegate<void()> hook) {
+    if (hook.IsEmpty()) throw ArgumentError("The start hook is empty.");
+    return S().startHooks.Subscribe(std::move(hook));
 }
 
 void Application::RunStartHooks() {
-    std::vector<Subscriber> snapshot;
-    {
-        std::lock_guard lock(S().mutex);
-        snapshot = S().startHooks;
-    }
-    for (const auto& entry : snapshot) {
-        std::shared_ptr<std::function<void()>> hook;
-        {
-            std::lock_guard lock(S().mutex);
-            hook = entry.callback;
-            if (!*hook) continue;  // removed by an earlier hook
-        }
-        try {
-            (*hook)();
-        } catch (...) {
-            Log::Error(DescribeCurrentException());
-        }
-    }
+    S().startHooks.InvokeSafe();
 }
 
 void detail::ResetApplicationState(const std::optional<std::filesystem::path>& dataPath, bool temporary) {
-    std::vector<Subscriber> dropped;  // destroyed outside the lock
+    S().quittingSubscribers.Clear();
     std::filesystem::path oldTemporaryFolder;
     {
         std::lock_guard lock(S().mutex);
@@ -230,7 +159,6 @@ void detail::ResetApplicationState(const std::optional<std::filesystem::path>& d
         s.quitRequested = false;
         s.quitting = false;
         s.exitCode = 0;
-        dropped.swap(s.subscribers);
         s.targetFrameRate = -1;
         s.runInBackground = false;
         s.openedUrls.clear();

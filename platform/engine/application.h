@@ -4,18 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/core/delegate.h"
+
 namespace kavo::platform {
 
 class Application {
   public:
-    using QuittingToken = uint64_t;  // never 0
-
     // True while the game runs (the runner's default); tests may switch it off.
     static bool IsPlaying();
     static void SetIsPlaying(bool playing);
@@ -25,12 +24,11 @@ class Application {
     // Raises the quitting notification (subscribers in subscription order; one that throws is logged and
     // the rest still run; one removed during the walk is skipped), then marks the application quitting
     // and saves the current settings store. Later calls do nothing. The runner ends its frame loop once
-    // it sees IsQuitting(); `exitCode` is what it exits with.
+    // it sees IsQuitting(); `exitCode` is what it exits with. Main thread, as the subscriptions.
     static void Quit(int exitCode = 0);
     static int ExitCode();
-    static QuittingToken SubscribeQuitting(std::function<void()> callback);
-    // False when the token is unknown (or already removed).
-    static bool UnsubscribeQuitting(QuittingToken token);
+    // The callback stays subscribed while the returned subscription lives. An empty one throws ArgumentError.
+    [[nodiscard]] static Subscription SubscribeQuitting(Delegate<void()> callback);
 
     // Frames per second the runner aims at; -1 (the default) means the platform's default.
     static int TargetFrameRate();
@@ -52,12 +50,10 @@ class Application {
     // starts the game calls once its world exists (the runner does, after each fresh world; tests call it
     // when they want what the hooks set up). The frame loop never runs them by itself. Register from a .cpp
     // with a StartHook object at namespace scope. A hook that throws is logged and the rest still run.
-    using StartHookToken = uint64_t;  // never 0
-    static StartHookToken RegisterStartHook(std::function<void()> hook);
-    // False when the token is unknown (or already removed).
-    static bool UnregisterStartHook(StartHookToken token);
+    // The hook stays registered while the returned subscription lives. An empty one throws ArgumentError.
+    [[nodiscard]] static Subscription RegisterStartHook(Delegate<void()> hook);
     // Runs every registered hook once, in registration order. A hook registered while they run waits for
-    // the next call; one removed while they run is skipped.
+    // the next call; one removed while they run is skipped. Main thread.
     static void RunStartHooks();
 };
 
@@ -65,14 +61,12 @@ class Application {
 //   static const kavo::platform::StartHook kHook(&AutoListPoolDriver::OnLoad);
 class StartHook {
   public:
-    explicit StartHook(std::function<void()> hook)
-        : m_token(Application::RegisterStartHook(std::move(hook))) {}
+    explicit StartHook(Delegate<void()> hook) : m_hook(Application::RegisterStartHook(std::move(hook))) {}
     StartHook(const StartHook&) = delete;
     StartHook& operator=(const StartHook&) = delete;
-    Application::StartHookToken Token() const { return m_token; }
 
   private:
-    Application::StartHookToken m_token;
+    Subscription m_hook;
 };
 
 }  // namespace kavo::platform

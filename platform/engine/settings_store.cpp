@@ -128,8 +128,11 @@ void SettingsStore::Load() {
     Map values;
     try {
         Json json = Json::parse(buffer.str());
-        if (!json.is_object() || json.value("format", 0) != kFormat || !json.contains("entries") ||
-            !json["entries"].is_object()) {
+        // The format is looked at as a whole number only: converting any other number to int could be
+        // out of range.
+        const auto format = json.is_object() ? json.find("format") : json.end();
+        if (!json.is_object() || format == json.end() || !format->is_number_integer() ||
+            format->get<int64_t>() != kFormat || !json.contains("entries") || !json["entries"].is_object()) {
             throw FormatError("not a settings file of format " + std::to_string(kFormat));
         }
         for (const auto& [key, entry] : json["entries"].items()) {

@@ -1,41 +1,21 @@
 #include "platform/gameframework/event_bus.h"
 
-#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/core/errors.h"
-#include "platform/engine/log.h"
+#include "platform/core/type_registry.h"
 #include "platform/runtime/host.h"
 
 namespace kavo::platform::gameframework {
 
 namespace {
 
-struct Entry {
-    ListenerId id = 0;
-    MessageListener listener;
-    bool removed = false;
-};
-
-// Entries are never erased while a send walks the list (sending > 0): removal marks them, and the list is
-// compacted when the outermost send ends. Entries live on the heap, so appends during a send never move the
-// listener that is running.
-struct ListenerList {
-    std::vector<std::unique_ptr<Entry>> entries;
-    int sending = 0;
-    bool dirty = false;
-
-    void Compact() {
-        std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return e->removed; });
-        dirty = false;
-    }
-};
+using ListenerList = MulticastDelegate<void(const IEventMessage&)>;
 
 struct Bus {
+    // Shared, so that a list being sent outlives a Destroy made by one of its listeners.
     std::unordered_map<std::type_index, std::shared_ptr<ListenerList>> lists;
-    std::unordered_map<ListenerId, std::type_index> typeOf;
-    ListenerId nextId = 1;
     bool initialized = false;
 };
 
@@ -44,19 +24,6 @@ Bus& TheBus() {
     static Bus* bus = new Bus;
     return *bus;
 }
-
-class SendScope {
-  public:
-    explicit SendScope(ListenerList& list) : m_list(list) { ++m_list.sending; }
-    ~SendScope() {
-        if (--m_list.sending == 0 && m_list.dirty) m_list.Compact();
-    }
-    SendScope(const SendScope&) = delete;
-    SendScope& operator=(const SendScope&) = delete;
-
-  private:
-    ListenerList& m_list;
-};
 
 }  // namespace
 
@@ -70,47 +37,20 @@ bool EventBus::IsInitialized() {
 
 static void DestroyBus() {
     Bus& bus = TheBus();
-    for (auto& [type, list] : bus.lists) {
-        if (list->sending > 0) {
-            for (auto& entry : list->entries)
-                entry->removed = true;
-            list->dirty = true;
-        }
-    }
-    bus.lists.clear();  // a list being sent stays alive in its sender until the send ends
-    bus.typeOf.clear();
+    const auto lists = std::move(bus.lists);
+    bus.lists.clear();
     bus.initialized = false;
+    for (const auto& [type, list] : lists)
+        list->Clear();  // a send in progress skips the rest
 }
 
 static const HostRegistration kEventBus({"event bus", {}, nullptr, &DestroyBus});
 
-ListenerId EventBus::AddListener(std::type_index messageType, MessageListener listener) {
-    if (!listener) throw ArgumentError("EventBus.AddListener: the listener is empty");
-    Bus& bus = TheBus();
-    auto& list = bus.lists[messageType];
+Subscription EventBus::AddListener(std::type_index messageType, MessageListener listener) {
+    if (listener.IsEmpty()) throw ArgumentError("EventBus.AddListener: the listener is empty");
+    auto& list = TheBus().lists[messageType];
     if (!list) list = std::make_shared<ListenerList>();
-    const ListenerId id = bus.nextId++;
-    list->entries.push_back(std::make_unique<Entry>(Entry{id, std::move(listener), false}));
-    bus.typeOf.emplace(id, messageType);
-    return id;
-}
-
-bool EventBus::RemoveListener(ListenerId id) {
-    Bus& bus = TheBus();
-    const auto type = bus.typeOf.find(id);
-    if (type == bus.typeOf.end()) return false;
-    ListenerList& list = *bus.lists.at(type->second);
-    bus.typeOf.erase(type);
-    const auto entry = std::find_if(list.entries.begin(), list.entries.end(),
-                                    [id](const std::unique_ptr<Entry>& e) { return e->id == id; });
-    if (entry == list.entries.end()) return false;
-    if (list.sending > 0) {
-        (*entry)->removed = true;
-        list.dirty = true;
-    } else {
-        list.entries.erase(entry);
-    }
-    return true;
+    return list->Subscribe(std::move(listener));
 }
 
 void EventBus::SendMessage(const IEventMessage& message) {
@@ -118,31 +58,61 @@ void EventBus::SendMessage(const IEventMessage& message) {
     const auto found = bus.lists.find(typeid(message));
     if (found == bus.lists.end()) return;
     const std::shared_ptr<ListenerList> list = found->second;
-    SendScope scope(*list);
-    // Walk down from the newest listener present now; later additions sit above the starting point.
-    for (size_t i = list->entries.size(); i-- > 0;) {
-        Entry& entry = *list->entries[i];
-        if (entry.removed) continue;
-        try {
-            entry.listener(message);
-        } catch (...) {
-            Log::Error(DescribeCurrentException());
-        }
-    }
+    list->InvokeSafeNewestFirst(message);
 }
 
 size_t EventBus::ListenerCount(std::type_index messageType) {
     const Bus& bus = TheBus();
     const auto found = bus.lists.find(messageType);
-    if (found == bus.lists.end()) return 0;
-    return static_cast<size_t>(std::count_if(found->second->entries.begin(), found->second->entries.end(),
-                                             [](const std::unique_ptr<Entry>& e) { return !e->removed; }));
+    return found == bus.lists.end() ? 0 : static_cast<size_t>(found->second->Count());
+}
+
+EventGroup& EventGroup::AddListener(std::type_index messageType, MessageListener listener) {
+    m_listeners.push_back(EventBus::AddListener(messageType, std::move(listener)));
+    return *this;
 }
 
 void EventGroup::RemoveAllListener() {
-    for (ListenerId id : m_ids)
-        EventBus::RemoveListener(id);
-    m_ids.clear();
+    const auto listeners = std::move(m_listeners);  // removed after the group is empty again
+    m_listeners.clear();
+}
+
+void MessageHandlers::Set(std::type_index type, MessageListener listener) {
+    if (listener.IsEmpty()) throw ArgumentError("MessageHandlers.On: the listener is empty");
+    for (Entry& e : m_entries) {
+        if (e.type == type) {
+            e.listener = std::move(listener);
+            return;
+        }
+    }
+    m_entries.push_back(Entry{type, std::move(listener)});
+}
+
+const MessageListener* MessageHandlers::Find(std::type_index type) const {
+    for (const Entry& e : m_entries)
+        if (e.type == type) return &e.listener;
+    return nullptr;
+}
+
+bool MessageHandlers::TryHandle(const IEventMessage& message) const {
+    const MessageListener* listener = Find(typeid(message));
+    if (!listener) return false;
+    const MessageListener call = *listener;  // a listener may replace itself
+    call(message);
+    return true;
+}
+
+void MessageHandlers::Handle(const IEventMessage& message) const {
+    if (!TryHandle(message)) throw NotImplementedError(MessageType(message).FullName());
+}
+
+void MessageHandlers::ListenIn(EventGroup& group, const MessageListener& listener) const {
+    for (const Entry& e : m_entries)
+        group.AddListener(e.type, listener);
+}
+
+const TypeInfo& MessageType(const IEventMessage& message) {
+    return kavo::detail::RuntimeType(typeid(message));
 }
 
 }  // namespace kavo::platform::gameframework

@@ -5,18 +5,25 @@
 // listeners removed during it are not called if not yet reached. Sends may nest. An exception thrown by a
 // listener is logged at error level and delivery goes on with the next one.
 //
+//   Subscription s = EventBus::AddListener<Ping>([](const Ping& p) { ... });   // listens while `s` lives
+//   EventGroup group;  group.AddListener<Ping>(...).AddListener<Pong>(...);    // removed with the group
+//
 // Listeners may be added before Initialize (components register theirs when they wake, before the boot
 // step starts the bus); they are kept and work as soon as messages are sent. Main thread only.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "platform/core/delegate.h"
+
+namespace kavo {
+class TypeInfo;
+}
 
 namespace kavo::platform::gameframework {
 
@@ -29,9 +36,14 @@ class IEventMessage {
 template <class T>
 concept EventMessage = std::derived_from<T, IEventMessage>;
 
-// Identifies one registration; 0 is none.
-using ListenerId = uint64_t;
-using MessageListener = std::function<void(const IEventMessage&)>;
+using MessageListener = Delegate<void(const IEventMessage&)>;
+
+// A listener of messages of class T as a listener of any message (it is only ever handed a T).
+template <EventMessage T, class F>
+MessageListener TypedListener(F&& listener) {
+    return MessageListener(
+        [fn = std::forward<F>(listener)](const IEventMessage& m) mutable { fn(static_cast<const T&>(m)); });
+}
 
 class EventBus {
   public:
@@ -41,19 +53,15 @@ class EventBus {
     // The host's shutdown removes every listener and returns the bus to the state before Initialize.
     static bool IsInitialized();
 
-    // Registers a listener of messages of class T. The listener takes `const T&` or `const IEventMessage&`.
+    // Registers a listener of messages of class T; it listens until the returned subscription goes. The
+    // listener takes `const T&` or `const IEventMessage&`.
     template <EventMessage T, class F>
     requires std::invocable<F&, const T&>
-    static ListenerId AddListener(F&& listener) {
-        return AddListener(typeid(T),
-                           MessageListener([fn = std::forward<F>(listener)](const IEventMessage& m) mutable {
-                               fn(static_cast<const T&>(m));
-                           }));
+    [[nodiscard]] static Subscription AddListener(F&& listener) {
+        return AddListener(typeid(T), TypedListener<T>(std::forward<F>(listener)));
     }
-    static ListenerId AddListener(std::type_index messageType, MessageListener listener);
-
-    // False when the id is not registered (already removed, or 0).
-    static bool RemoveListener(ListenerId id);
+    // An empty listener throws ArgumentError.
+    [[nodiscard]] static Subscription AddListener(std::type_index messageType, MessageListener listener);
 
     // Delivers to the listeners of the message's run-time class.
     static void SendMessage(const IEventMessage& message);
@@ -69,21 +77,59 @@ class EventBus {
 class EventGroup {
   public:
     EventGroup() = default;
-    ~EventGroup() { RemoveAllListener(); }
     EventGroup(const EventGroup&) = delete;
     EventGroup& operator=(const EventGroup&) = delete;
 
     template <EventMessage T, class F>
     requires std::invocable<F&, const T&> EventGroup& AddListener(F&& listener) {
-        m_ids.push_back(EventBus::AddListener<T>(std::forward<F>(listener)));
+        m_listeners.push_back(EventBus::AddListener<T>(std::forward<F>(listener)));
+        return *this;
+    }
+    EventGroup& AddListener(std::type_index messageType, MessageListener listener);
+
+    void RemoveAllListener();
+    size_t Count() const { return m_listeners.size(); }
+
+  private:
+    std::vector<Subscription> m_listeners;
+};
+
+// Typed listeners by message class, for a handler that takes any message and acts on its class:
+//
+//   m_handlers.On<Ping>([this](const Ping& p) { ... }).On<Pong>(...);
+//   m_handlers.ListenIn(group, MessageListener(this, &Manager::OnHandleEventMessage));
+//   void Manager::OnHandleEventMessage(const IEventMessage& m) { m_handlers.Handle(m); }
+//
+// One listener per class (a second On for a class replaces the first); as on the bus, the exact class
+// decides.
+class MessageHandlers {
+  public:
+    template <EventMessage T, class F>
+    requires std::invocable<F&, const T&> MessageHandlers& On(F&& handler) {
+        Set(typeid(T), TypedListener<T>(std::forward<F>(handler)));
         return *this;
     }
 
-    void RemoveAllListener();
-    size_t Count() const { return m_ids.size(); }
+    // Calls the listener of the message's class; false when there is none.
+    bool TryHandle(const IEventMessage& message) const;
+    // The same, but a message of a class without a listener throws NotImplementedError with the class's
+    // full name. A listener's exception reaches the caller.
+    void Handle(const IEventMessage& message) const;
+    // Registers `listener` in `group` for each message class here, in the order they were first added.
+    void ListenIn(EventGroup& group, const MessageListener& listener) const;
 
   private:
-    std::vector<ListenerId> m_ids;
+    struct Entry {
+        std::type_index type;
+        MessageListener listener;
+    };
+    void Set(std::type_index type, MessageListener listener);
+    const MessageListener* Find(std::type_index type) const;
+
+    std::vector<Entry> m_entries;
 };
+
+// The run-time class of a message, for log texts.
+const TypeInfo& MessageType(const IEventMessage& message);
 
 }  // namespace kavo::platform::gameframework

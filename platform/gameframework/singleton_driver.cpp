@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/type_registry.h"
 #include "platform/engine/log.h"
-#include "platform/gameframework/type_name.h"
 #include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
@@ -20,15 +21,15 @@ class DriverBehaviour;
 struct Entry {
     std::type_index type;
     int priority;
-    std::uint64_t seq;                     // creation order
+    std::uint64_t seq;                           // creation order
     std::shared_ptr<IDrivenSingleton> instance;  // shared: an update in progress keeps a removed one alive
 };
 
 struct State {
     bool initialized = false;
     std::vector<Entry> entries;  // update order: higher priority first, then creation order
-    std::weak_ptr<SceneObject> object;
-    std::weak_ptr<DriverBehaviour> component;
+    Handle<SceneObject> object;
+    Handle<DriverBehaviour> component;
     bool destroying = false;
     std::uint64_t nextSeq = 1;
     // The update walk's snapshot, kept for its capacity; a nested walk makes its own.
@@ -58,7 +59,7 @@ class DriverBehaviour final : public Behaviour {
     void Update() override { SingletonDriver::Update(); }
     // The world is going away (or the object was destroyed): the driver goes with it.
     void OnDestroy() override {
-        if (S().component.lock().get() == this) DestroyAll();
+        if (S().component.GetEvenIfDestroyed() == this) DestroyAll();
     }
 };
 
@@ -67,17 +68,16 @@ void DestroyAll() {
     if (s.destroying) return;
     s.destroying = true;
     s.initialized = false;
-    if (auto component = s.component.lock()) component->StopAllRoutines();
+    if (auto* component = s.component.Get()) component->StopAllRoutines();
     // Reverse creation order: later singletons may use earlier ones while they go.
     std::vector<Entry> entries = std::move(s.entries);
     s.entries.clear();
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         Guarded([&] { it->instance->OnDestroy(); });
-    auto object = s.object.lock();
-    s.object.reset();
-    s.component.reset();
-    if (object && object->IsAlive()) World::Current().Scenes().Destroy(*object);
+    auto object = std::exchange(s.object, nullptr);
+    s.component = nullptr;
+    platform::Destroy(object);
     s.destroying = false;
 }
 
@@ -103,7 +103,7 @@ const HostRegistration kSingletonDriver({"singleton driver", {"event bus"}, null
 }  // namespace
 
 RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
-    auto component = S().component.lock();
+    auto* component = S().component.Get();
     if (!S().initialized || !component)
         throw InvalidOperationError(
             "The singleton driver is not initialized: call SingletonDriver::Initialize");
@@ -111,11 +111,11 @@ RoutineHandle SingletonDriver::StartCoroutine(Routine routine) {
 }
 
 void SingletonDriver::StopCoroutine(const RoutineHandle& handle) {
-    if (auto component = S().component.lock()) component->StopRoutine(handle);
+    if (auto* component = S().component.Get()) component->StopRoutine(handle);
 }
 
 void SingletonDriver::StopAllCoroutines() {
-    if (auto component = S().component.lock()) component->StopAllRoutines();
+    if (auto* component = S().component.Get()) component->StopAllRoutines();
 }
 
 bool SingletonDriver::IsCoroutineRunning(const RoutineHandle& handle) {
@@ -153,9 +153,8 @@ void SingletonDriver::Add(std::type_index type, int priority, std::unique_ptr<ID
     auto at =
         std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.priority < priority; });
     IDrivenSingleton* raw = instance.get();
-    entries.insert(at,
-                   Entry{type, priority, S().nextSeq++,
-                         std::shared_ptr<IDrivenSingleton>(std::move(instance))});
+    entries.insert(
+        at, Entry{type, priority, S().nextSeq++, std::shared_ptr<IDrivenSingleton>(std::move(instance))});
     Guarded([&] { raw->OnCreate(); });
 }
 
@@ -172,16 +171,16 @@ bool SingletonDriver::Remove(std::type_index type) {
 void SingletonDriver::RequireInitialized(const std::type_info& type) {
     if (!S().initialized) {
         throw InvalidOperationError("The singleton driver is not initialized: cannot create " +
-                                    SimpleTypeName(type));
+                                    kavo::detail::RuntimeType(type).Name());
     }
 }
 
 void SingletonDriver::WarnDuplicate(const std::type_info& type) {
-    Log::Warning("The singleton " + SimpleTypeName(type) + " already exists");
+    Log::Warning("The singleton " + kavo::detail::RuntimeType(type).Name() + " already exists");
 }
 
 void SingletonDriver::ThrowMissing(const std::type_info& type) {
-    throw InvalidOperationError("The singleton " + SimpleTypeName(type) + " has not been created");
+    throw InvalidOperationError("The singleton " + kavo::detail::RuntimeType(type).Name() + " has not been created");
 }
 
 }  // namespace kavo::platform::gameframework

@@ -28,7 +28,7 @@ void StateMachine::LogDuplicate(const std::string& name) {
 void StateMachine::Change(const std::type_info& type) {
     const int next = Find(type);
     if (next < 0) {
-        Log::Error(Format("State node not found: {0}", SimpleTypeName(type)));
+        Log::Error(Format("State node not found: {0}", kavo::detail::RuntimeType(type).Name()));
         return;
     }
     if (m_current >= 0) {

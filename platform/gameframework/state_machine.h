@@ -16,7 +16,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/gameframework/type_name.h"
+#include "platform/core/type_registry.h"
 
 namespace kavo::platform::gameframework {
 
@@ -54,12 +54,12 @@ class StateMachine {
     template <StateNode T, class... Args>
     void AddNode(Args&&... args) {
         if (Find(typeid(T)) >= 0) {
-            LogDuplicate(SimpleTypeName<T>());
+            LogDuplicate(TypeOf<T>().Name());
             return;
         }
         auto node = std::make_unique<T>(std::forward<Args>(args)...);
         node->OnCreate(*this);
-        Add(typeid(T), SimpleTypeName<T>(), std::move(node));
+        Add(typeid(T), TypeOf<T>().Name(), std::move(node));
     }
 
     // Enters the node of class T (leaving the current one, if any).

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -131,10 +132,19 @@ std::string_view ToText(DownloaderStatus status) {
     return "Unknown";
 }
 
+double TryDeadlineSeconds(const DownloaderOptions& options, std::int64_t size) {
+    double deadline = options.timeout_seconds > 0 ? options.timeout_seconds : 0;
+    if (options.min_average_bytes_per_second > 0) {
+        const double bySize =
+            std::max(0.0, options.deadline_base_seconds) +
+            static_cast<double>(std::max<std::int64_t>(0, size)) / options.min_average_bytes_per_second;
+        deadline = deadline > 0 ? std::min(deadline, bySize) : bySize;
+    }
+    return deadline;
+}
+
 std::filesystem::path TempPathFor(const std::filesystem::path& destination) {
-    std::filesystem::path temp = destination;
-    temp += ".tmp";
-    return temp;
+    return destination.parent_path() / ("." + destination.filename().string() + ".tmp");
 }
 
 struct VerifiedDownloader::File {
@@ -293,7 +303,11 @@ VerifiedDownloader::VerifiedDownloader(std::shared_ptr<HttpClient> client, std::
         throw ArgumentError("VerifiedDownloader: max_concurrent must be at least 1");
     if (m_options.max_retries < 0)
         throw ArgumentError("VerifiedDownloader: max_retries must not be negative");
+    if (!(m_options.min_average_bytes_per_second >= 0) || !(m_options.deadline_base_seconds >= 0))
+        throw ArgumentError(
+            "VerifiedDownloader: the minimum rate and the deadline base must not be negative");
     std::set<std::string> keys;
+    std::set<std::string> temps;
     for (DownloadItem& item : items) {
         auto file = std::make_unique<File>();
         const std::string label = "VerifiedDownloader: item \"" + item.name + "\"";
@@ -307,10 +321,16 @@ VerifiedDownloader::VerifiedDownloader(std::shared_ptr<HttpClient> client, std::
         file->claim_key = ClaimKey(item.destination);
         if (!keys.insert(file->claim_key).second) throw ArgumentError(label + " repeats a destination");
         file->temp = TempPathFor(item.destination);
+        temps.insert(ClaimKey(file->temp));
         file->index = m_files.size();
         m_total_bytes += item.size;
         file->item = std::move(item);
         m_files.push_back(std::move(file));
+    }
+    for (const auto& file : m_files) {
+        if (temps.count(file->claim_key))
+            throw ArgumentError("VerifiedDownloader: item \"" + file->item.name +
+                                "\" would be written over by another item's temporary file");
     }
 }
 
@@ -423,7 +443,7 @@ void VerifiedDownloader::StartTry(File& file) {
     HttpRequest request;
     request.url = fallback ? file.item.fallback_url : file.item.url;
     request.sink = [f = &file](std::span<const std::byte> data) { return f->Accept(data); };
-    request.timeout_seconds = m_options.timeout_seconds;
+    request.timeout_seconds = TryDeadlineSeconds(m_options, file.item.size);
     request.connect_timeout_seconds = m_options.connect_timeout_seconds;
     request.low_speed_bytes_per_second = m_options.low_speed_bytes_per_second;
     request.low_speed_seconds = m_options.low_speed_seconds;

@@ -1,4 +1,4 @@
-// Verified download of a set of files over HttpClient: each file goes to "<destination>.tmp" beside the
+// Verified download of a set of files over HttpClient: each file goes to a temporary file beside the
 // destination, is checked (size, SHA-256, CRC-32 when given) and only then renamed over the destination.
 // A failed, cancelled or abandoned file never touches the destination and leaves no temporary file.
 #pragma once
@@ -32,14 +32,23 @@ struct DownloaderOptions {
     double connect_timeout_seconds = 15;  // per try
     long low_speed_bytes_per_second = 1;  // a try fails when slower than this...
     long low_speed_seconds = 30;          // ...for this long (0 = never)
+    // A deadline per try that grows with the file: deadline_base_seconds + size / min_average_bytes_per_
+    // second, so a transfer that moves, but too slowly to ever finish, fails too (0 = no such deadline;
+    // timeout_seconds, when set, still caps it).
+    double min_average_bytes_per_second = 0;
+    double deadline_base_seconds = 10;
 };
+
+// The whole-transfer time-out of one try of a `size`-byte file under `options` (0 = none).
+double TryDeadlineSeconds(const DownloaderOptions& options, std::int64_t size);
 
 enum class DownloaderStatus { Idle, Running, Succeeded, Failed, Cancelled };
 
 std::string_view ToText(DownloaderStatus status);
 
-// The temporary file of a destination: "<destination>.tmp" in the same folder, so the final rename is
-// atomic.
+// The temporary file of a destination: ".<name>.tmp" in the same folder, so the final rename is atomic.
+// The leading "." is one the safe-name rule refuses, so no file a server names can be another's
+// temporary file; distinct destinations have distinct temporary files.
 std::filesystem::path TempPathFor(const std::filesystem::path& destination);
 
 // Downloads a set of files through an HttpClient that the caller polls (HttpClient::Poll/Update); every
@@ -61,7 +70,8 @@ class VerifiedDownloader : public std::enable_shared_from_this<VerifiedDownloade
     using FinishedCallback = std::function<void(bool succeeded)>;
 
     // Throws ArgumentError for an item without name, url, destination, size or a well-formed SHA-256,
-    // for two items with the same destination, and for max_concurrent < 1 or max_retries < 0.
+    // for two items with the same destination, for a destination that is another item's temporary file,
+    // and for max_concurrent < 1 or max_retries < 0.
     static std::shared_ptr<VerifiedDownloader> Create(std::shared_ptr<HttpClient> client,
                                                       std::vector<DownloadItem> items,
                                                       DownloaderOptions options = {});

@@ -9,7 +9,8 @@ Component::Component() = default;
 Component::~Component() = default;
 
 SceneObject* Component::GetSceneObject() const {
-    return m_ownerRef.expired() ? nullptr : m_owner;
+    ThrowIfDestroyed();
+    return Owner();
 }
 
 Transform& Component::GetTransform() const {
@@ -19,8 +20,9 @@ Transform& Component::GetTransform() const {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    auto* o = GetSceneObject();
-    return IsAlive() && m_enabled && o && o->ActiveInHierarchy();
+    if (!IsAlive()) return false;
+    auto* o = Owner();
+    return m_enabled && o && o->ActiveInHierarchy();
 }
 
 void Component::SetName(std::string name) {
@@ -31,19 +33,23 @@ void Component::SetName(std::string name) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+    ThrowIfDestroyed();
     return platform::StartRoutine(*this, std::move(routine));
 }
 void Component::StopRoutine(const RoutineHandle& handle) {
+    ThrowIfDestroyed();
     platform::StopRoutine(handle);
 }
 void Component::StopAllRoutines() {
+    ThrowIfDestroyed();
     platform::StopAllRoutines(*this);
 }
 
 void Behaviour::SetEnabled(bool enabled) {
+    ThrowIfDestroyed();
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (auto* o = GetSceneObject(); o && o->m_graph && IsAlive()) o->m_graph->Refresh(*this);
+    if (auto* o = Owner(); o && o->m_graph) o->m_graph->Refresh(*this);
 }
 
 }  // namespace kavo::platform

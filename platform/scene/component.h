@@ -2,12 +2,10 @@
 // from it and override the lifecycle hooks they need.
 //
 // Lifecycle (the engine's order):
-//   Awake        once, when the object is first active in the hierarchy (inside AddComponent when it already
-//   is),
-//                even while the behaviour is disabled.
-//   OnEnable     each time the behaviour becomes enabled on an object active in the hierarchy (right after
-//   Awake
-//                the first time).
+//   Awake        once, when the object is first active in the hierarchy (inside AddComponent when it
+//                already is), even while the behaviour is disabled.
+//   OnEnable     each time the behaviour becomes enabled on an object active in the hierarchy (right
+//                after Awake the first time).
 //   Start        once, before the first Update / LateUpdate / FixedUpdate it gets: at the start of the next
 //                frame, or just before the Update hooks when it was enabled during the fixed steps.
 //   FixedUpdate, Update, LateUpdate   every frame (fixed step) while enabled, in creation order.
@@ -60,32 +58,39 @@ class Component : public EngineObject {
     Component();
     ~Component() override;
 
-    // The object this component is attached to: null before it is attached, and once a destroyed object's
-    // memory has gone (a component held after its object was destroyed and released).
+    // The object this component is attached to: null before it is attached. Like every call on a
+    // destroyed component but IsAlive(), Name() and IsActiveAndEnabled(), NullReferenceError once destroyed.
     SceneObject* GetSceneObject() const;
-    // The transform of the object (the object must still be reachable).
+    // The transform of the object; NullReferenceError before it is attached.
     Transform& GetTransform() const;
-    // Enabled (always, for a plain component) and on an object active in the hierarchy, and not destroyed.
+    // Enabled (always, for a plain component) and on an object active in the hierarchy; false once
+    // destroyed, so it answers as a liveness test does.
     bool IsActiveAndEnabled() const;
     // A component carries its object's name; renaming a component renames its object.
     void SetName(std::string name) override;
     // The component's own hide flags (stored only, as the object's are).
-    HideFlags GetHideFlags() const { return m_hideFlags; }
-    void SetHideFlags(HideFlags flags) { m_hideFlags = flags; }
+    HideFlags GetHideFlags() const {
+        ThrowIfDestroyed();
+        return m_hideFlags;
+    }
+    void SetHideFlags(HideFlags flags) {
+        ThrowIfDestroyed();
+        m_hideFlags = flags;
+    }
 
     // Lookups on the owner object (see SceneObject for their rules).
     template <class T>
-    std::shared_ptr<T> GetComponent() const;
+    Handle<T> GetComponent() const;
     template <class T>
-    std::vector<std::shared_ptr<T>> GetComponents() const;
+    std::vector<Handle<T>> GetComponents() const;
     template <class T>
-    bool TryGetComponent(std::shared_ptr<T>& out) const;
+    bool TryGetComponent(Handle<T>& out) const;
     template <class T>
-    std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const;
+    Handle<T> GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
-    std::vector<std::shared_ptr<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    std::vector<Handle<T>> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
-    std::shared_ptr<T> GetComponentInParent(bool includeInactive = false) const;
+    Handle<T> GetComponentInParent(bool includeInactive = false) const;
 
     // Routines owned by this component (see routine.h).
     RoutineHandle StartRoutine(Routine routine);
@@ -112,6 +117,10 @@ class Component : public EngineObject {
     friend class SceneObject;
     friend class RoutineRunner;
     friend class detail::DispatchList;
+    friend class Behaviour;
+
+    // The owner while its memory is there, without the liveness guard (the engine's own bookkeeping).
+    SceneObject* Owner() const { return m_ownerRef.expired() ? nullptr : m_owner; }
 
     SceneObject* m_owner = nullptr;
     std::weak_ptr<SceneObject> m_ownerRef;  // tells whether m_owner's memory is still there
@@ -130,7 +139,10 @@ class Component : public EngineObject {
 
 class Behaviour : public Component {
   public:
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const {
+        ThrowIfDestroyed();
+        return m_enabled;
+    }
     // Raises OnEnable / OnDisable when the effective state changes.
     void SetEnabled(bool enabled);
 };

@@ -165,7 +165,8 @@ class RoutineHandle {
 };
 
 // Starts `routine` on `owner` in the current world and runs its first step. Refused with an error log (an
-// invalid handle back) when the owner is destroyed or its object is not active in the hierarchy.
+// invalid handle back) while the owner is being destroyed or its object is not active in the hierarchy; a
+// destroyed owner raises NullReferenceError, as every call on it does.
 RoutineHandle StartRoutine(Component& owner, Routine routine);
 // Stops one routine; a routine that already ended, or an invalid handle, is ignored. A routine that stops
 // itself from inside its own step ends when that step returns.

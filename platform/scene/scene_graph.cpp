@@ -27,7 +27,7 @@ std::shared_ptr<Component> SharedOf(Component& c) {
 // The object and its descendants, top-down in sibling order.
 void CollectSubtree(SceneObject& o, std::vector<std::shared_ptr<SceneObject>>& out) {
     out.push_back(SharedOf(o));
-    for (const auto& child : o.Children())
+    for (SceneObject* child : o.Children())
         CollectSubtree(*child, out);
 }
 
@@ -136,8 +136,7 @@ SceneGraph& CurrentScenes() {
 
 // ---- objects ----
 
-std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, TransformKind kind,
-                                                      SceneObject* parent) {
+Handle<SceneObject> SceneGraph::CreateObject(std::string name, TransformKind kind, SceneObject* parent) {
     KAVO_ASSERT_MAIN_THREAD("SceneGraph::CreateObject");
     if (parent && (!parent->IsAlive() || parent->m_destroying || parent->m_graph != this))
         throw InvalidOperationError(Format("Cannot create \"{0}\" under a destroyed parent", name));
@@ -145,16 +144,16 @@ std::shared_ptr<SceneObject> SceneGraph::CreateObject(std::string name, Transfor
     Reparent(*object, parent, parent ? nullptr : &CreationScene(), -1);
     object->m_activeInHierarchy = !parent || parent->m_activeInHierarchy;
     ++m_liveObjects;
-    return object;
+    return Handle<SceneObject>(object);
 }
 
-std::shared_ptr<SceneObject> SceneGraph::CreateDetachedObject(std::string name, TransformKind kind) {
+Handle<SceneObject> SceneGraph::CreateDetachedObject(std::string name, TransformKind kind) {
     KAVO_ASSERT_MAIN_THREAD("SceneGraph::CreateDetachedObject");
     auto object = MakeObject(std::move(name), kind);
     object->m_detached = true;
     m_detached.push_back(object);
     ++m_liveObjects;
-    return object;
+    return Handle<SceneObject>(object);
 }
 
 void SceneGraph::AttachDetached(SceneObject& root, SceneObject* parent, Scene* scene) {
@@ -403,7 +402,7 @@ void SceneGraph::DestroyComponentNow(Component& c) {
     if (c.m_enabledState) DisableNow(c);
     Call(c, kHookOnDestroy, &Component::OnDestroy);
     FinishComponent(c);
-    if (SceneObject* o = c.GetSceneObject()) std::erase(o->m_components, keep);
+    if (SceneObject* o = c.Owner()) std::erase(o->m_components, keep);
     --m_busy;
     Bury(std::move(keep));
 }
@@ -520,14 +519,8 @@ std::vector<Scene*> SceneGraph::LoadedScenes() const {
     return out;
 }
 
-int SceneGraph::SubscribeSceneLoaded(SceneLoadedCallback callback) {
-    const int token = ++m_nextToken;
-    m_sceneLoaded.emplace_back(token, std::move(callback));
-    return token;
-}
-
-void SceneGraph::UnsubscribeSceneLoaded(int token) {
-    std::erase_if(m_sceneLoaded, [token](const auto& entry) { return entry.first == token; });
+Subscription SceneGraph::SubscribeSceneLoaded(SceneLoadedCallback callback) {
+    return m_sceneLoaded.Subscribe(std::move(callback));
 }
 
 void SceneGraph::ProcessSceneLoads() {
@@ -563,32 +556,22 @@ void SceneGraph::ProcessSceneLoads() {
             Log::Error(DescribeCurrentException());
         }
         m_building = outer;
-        const auto subscribers = m_sceneLoaded;
-        for (const auto& [token, callback] : subscribers) {
-            const bool still = std::any_of(m_sceneLoaded.begin(), m_sceneLoaded.end(),
-                                           [t = token](const auto& e) { return e.first == t; });
-            if (!still) continue;
-            try {
-                callback(*scene, request.mode);
-            } catch (...) {
-                Log::Error(DescribeCurrentException());
-            }
-        }
+        m_sceneLoaded.InvokeSafe(*scene, request.mode);
     }
     --m_busy;
 }
 
 // ---- lookups ----
 
-std::shared_ptr<SceneObject> SceneGraph::FindObject(std::string_view nameOrPath) const {
+Handle<SceneObject> SceneGraph::FindObject(std::string_view nameOrPath) const {
     if (nameOrPath.empty()) return nullptr;
     const size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
-        std::shared_ptr<SceneObject> found;
+        Handle<SceneObject> found;
         auto search = [&](auto& self, const std::shared_ptr<SceneObject>& o) -> bool {
             if (!o->m_activeInHierarchy) return false;
             if (o->Name() == nameOrPath) {
-                found = o;
+                found = Handle<SceneObject>(o);
                 return true;
             }
             for (const auto& child : o->m_children)
@@ -610,7 +593,8 @@ std::shared_ptr<SceneObject> SceneGraph::FindObject(std::string_view nameOrPath)
         if (!scene->m_loaded) continue;
         for (const auto& root : scene->m_roots) {
             if (root->Name() != rootName) continue;
-            auto found = cut == std::string_view::npos ? root : root->Find(path.substr(cut + 1));
+            auto found =
+                cut == std::string_view::npos ? Handle<SceneObject>(root) : root->Find(path.substr(cut + 1));
             if (found && found->m_activeInHierarchy) return found;
         }
     }
@@ -652,24 +636,35 @@ void SceneGraph::Shutdown() {
         scene->m_roots.clear();  // only what hooks kept creating past the last round
     m_detached.clear();
     m_graveyard.clear();
-    m_sceneLoaded.clear();
+    m_sceneLoaded.Clear();
     m_builders.clear();
     m_shuttingDown = false;
 }
 
 // ---- free functions ----
 
+namespace {
+// The graph of a live object or of a live component's object; null otherwise.
+SceneGraph* GraphOfLive(const EngineObject* o) {
+    if (!o || !o->IsAlive()) return nullptr;
+    if (auto* object = dynamic_cast<const SceneObject*>(o)) return SceneGraph::GraphOf(*object);
+    // A component never attached goes through the current world, as it always has.
+    auto* owner = static_cast<const Component*>(o)->GetSceneObject();
+    return owner ? SceneGraph::GraphOf(*owner) : &CurrentScenes();
+}
+}  // namespace
+
 void Destroy(SceneObject* object) {
-    if (object && object->IsAlive()) CurrentScenes().Destroy(*object);
+    if (auto* graph = GraphOfLive(object)) graph->Destroy(*object);
 }
 void Destroy(Component* component) {
-    if (component && component->IsAlive()) CurrentScenes().Destroy(*component);
+    if (auto* graph = GraphOfLive(component)) graph->Destroy(*component);
 }
 void DestroyImmediate(SceneObject* object) {
-    if (object && object->IsAlive()) CurrentScenes().DestroyImmediate(*object);
+    if (auto* graph = GraphOfLive(object)) graph->DestroyImmediate(*object);
 }
 void DestroyImmediate(Component* component) {
-    if (component && component->IsAlive()) CurrentScenes().DestroyImmediate(*component);
+    if (auto* graph = GraphOfLive(component)) graph->DestroyImmediate(*component);
 }
 
 }  // namespace kavo::platform

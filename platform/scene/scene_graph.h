@@ -5,8 +5,8 @@
 // object, the whole subtree is taken top-down (the object, then its children in sibling order, depth first):
 // first OnDisable on every component still enabled, then OnDestroy on every component, then everything is
 // marked destroyed and detached. Objects and components stay alive while their hooks run; afterwards
-// IsAlive() is false and handles read absent. Destroying again, or from inside a destroy hook, is a no-op for
-// what is already going.
+// IsAlive() is false, handles read absent and every other call raises NullReferenceError (see
+// engine_object.h). Destroying again, or from inside a destroy hook, is a no-op for what is already going.
 //
 // Thread affinity: main thread only, as everything reached through it (objects, components, routines);
 // debug builds assert it where the graph is entered (platform/core/main_thread.h).
@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/delegate.h"
 #include "platform/scene/component.h"
 #include "platform/scene/load_scene_mode.h"
 #include "platform/scene/routine_runner.h"
@@ -42,7 +43,7 @@ class Scene {
     bool IsKeepAcrossLoads() const { return m_keepAcrossLoads; }
     int RootCount() const { return static_cast<int>(m_roots.size()); }
     // Root objects in order, inactive ones included.
-    const std::vector<std::shared_ptr<SceneObject>>& RootObjects() const { return m_roots; }
+    ObjectList<SceneObject> RootObjects() const { return ObjectList<SceneObject>(m_roots); }
 
   private:
     friend class SceneGraph;
@@ -56,7 +57,7 @@ class Scene {
 
 // Fills a scene being loaded (objects created while it runs go into that scene). Documents come later.
 using SceneBuilder = std::function<void(Scene& scene)>;
-using SceneLoadedCallback = std::function<void(Scene& scene, LoadSceneMode mode)>;
+using SceneLoadedCallback = Delegate<void(Scene& scene, LoadSceneMode mode)>;
 // The parent rect of a rect transform at the root or under a plain transform.
 using RootRectProvider = std::function<Rect(const RectTransform& rect)>;
 
@@ -94,9 +95,9 @@ class SceneGraph {
 
     // ---- objects ----
     // A new object under `parent` (a root of the active scene, or of the scene being built, when null).
-    std::shared_ptr<SceneObject> CreateObject(std::string name = "New Game Object",
-                                              TransformKind kind = TransformKind::Transform,
-                                              SceneObject* parent = nullptr);
+    Handle<SceneObject> CreateObject(std::string name = "New Game Object",
+                                     TransformKind kind = TransformKind::Transform,
+                                     SceneObject* parent = nullptr);
     // Deferred to the end of the frame (to the end of the next frame when called between frames).
     void Destroy(SceneObject& object);
     void Destroy(Component& component);  // a transform cannot be destroyed alone (error log)
@@ -109,15 +110,15 @@ class SceneGraph {
     // A new root that belongs to no scene: it and everything below it are never active in the hierarchy, so
     // no hook runs there until the tree is attached. The graph owns the root until it is attached or
     // destroyed; Shutdown destroys it with the scenes. Scene lookups do not see detached trees.
-    std::shared_ptr<SceneObject> CreateDetachedObject(std::string name = "New Game Object",
-                                                      TransformKind kind = TransformKind::Transform);
+    Handle<SceneObject> CreateDetachedObject(std::string name = "New Game Object",
+                                             TransformKind kind = TransformKind::Transform);
     // Moves a detached root under `parent`, or to the roots of `scene` (default: the scene being built, else
     // the active one), as the last child, keeping its local pose; then raises the hooks of a new tree:
     // Awake / OnEnable top-down where active, no parent-changed hooks. Throws InvalidOperationError when
     // `root` is not a live detached root, or `parent` is destroyed, of another world or inside `root`.
     void AttachDetached(SceneObject& root, SceneObject* parent = nullptr, Scene* scene = nullptr);
     // Detached roots in creation order.
-    const std::vector<std::shared_ptr<SceneObject>>& DetachedRoots() const { return m_detached; }
+    ObjectList<SceneObject> DetachedRoots() const { return ObjectList<SceneObject>(m_detached); }
 
     // ---- scenes ----
     // Registers (or replaces) the builder of the scene `name`.
@@ -130,17 +131,19 @@ class SceneGraph {
     Scene& KeepAcrossLoadsScene() const { return *m_keepScene; }
     // Loaded scenes in load order, without the keep-across-loads scene.
     std::vector<Scene*> LoadedScenes() const;
-    // Raised after a scene was built (its objects awake), before their Start. Returns a token, never 0.
-    int SubscribeSceneLoaded(SceneLoadedCallback callback);
-    void UnsubscribeSceneLoaded(int token);
+    // Raised after a scene was built (its objects awake), before their Start, while the returned
+    // subscription lives. A callback that throws is logged and the rest still run.
+    [[nodiscard]] Subscription SubscribeSceneLoaded(SceneLoadedCallback callback);
 
     // ---- lookups ----
     // The first component of type T on an object of a loaded scene (the keep scene included), roots in scene
     // order, depth first.
     template <class T>
-    std::shared_ptr<T> FindObjectOfType(bool includeInactive = false) const;
+    Handle<T> FindObjectOfType(bool includeInactive = false) const;
     // An active object by name, or by path "root/child/..." from a root.
-    std::shared_ptr<SceneObject> FindObject(std::string_view nameOrPath) const;
+    Handle<SceneObject> FindObject(std::string_view nameOrPath) const;
+    // The graph that owns `object` (null for one made outside a graph).
+    static SceneGraph* GraphOf(const SceneObject& object) { return object.m_graph; }
 
     // ---- rect transforms ----
     void SetRootRectProvider(RootRectProvider provider) { m_rootRect = std::move(provider); }
@@ -201,9 +204,6 @@ class SceneGraph {
     void FinishComponent(Component& c);
     void Bury(std::shared_ptr<EngineObject> object);
 
-    template <class T>
-    static std::shared_ptr<T> FindIn(const SceneObject& o, bool includeInactive);
-
     RoutineRunner m_routines;
     std::vector<std::unique_ptr<Scene>> m_scenes;          // every scene of this world, unloaded ones too
     std::vector<std::shared_ptr<SceneObject>> m_detached;  // roots of detached trees
@@ -213,8 +213,7 @@ class SceneGraph {
     int m_nextSceneId = 0;
     std::unordered_map<std::string, SceneBuilder> m_builders;
     std::vector<LoadRequest> m_loadRequests;
-    std::vector<std::pair<int, SceneLoadedCallback>> m_sceneLoaded;
-    int m_nextToken = 0;
+    MulticastDelegate<void(Scene&, LoadSceneMode)> m_sceneLoaded;
 
     uint64_t m_nextSeq = 0;
     detail::DispatchList m_lists[3];  // FixedUpdate, Update, LateUpdate
@@ -233,33 +232,29 @@ SceneGraph& CurrentScenes();
 using CurrentScenesProvider = SceneGraph& (*)();
 void SetCurrentScenesProvider(CurrentScenesProvider provider);
 
-// Destruction of the current world's objects and components; null and destroyed objects are ignored.
+// Destruction of objects and components, by the graph that owns them; null and destroyed objects are
+// ignored.
 void Destroy(SceneObject* object);
 void Destroy(Component* component);
 void DestroyImmediate(SceneObject* object);
 void DestroyImmediate(Component* component);
 template <class T>
-void Destroy(const std::shared_ptr<T>& object) {
-    Destroy(object.get());
+void Destroy(const Handle<T>& object) {
+    Destroy(object.Get());
 }
 template <class T>
-void DestroyImmediate(const std::shared_ptr<T>& object) {
-    DestroyImmediate(object.get());
+void DestroyImmediate(const Handle<T>& object) {
+    DestroyImmediate(object.Get());
 }
 
 // ---- templates ----
 
 template <class T>
-std::shared_ptr<T> SceneGraph::FindIn(const SceneObject& o, bool includeInactive) {
-    return o.GetComponentInChildren<T>(includeInactive);
-}
-
-template <class T>
-std::shared_ptr<T> SceneGraph::FindObjectOfType(bool includeInactive) const {
+Handle<T> SceneGraph::FindObjectOfType(bool includeInactive) const {
     for (const auto& scene : m_scenes) {
         if (!scene->m_loaded) continue;
         for (const auto& root : scene->m_roots)
-            if (auto t = FindIn<T>(*root, includeInactive)) return t;
+            if (auto* t = SceneObject::FindInChildren<T>(*root, includeInactive)) return Handle<T>(t);
     }
     return nullptr;
 }

@@ -9,11 +9,11 @@
 
 namespace kavo::platform {
 
-std::shared_ptr<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
+Handle<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
     return CurrentScenes().CreateObject(std::move(name), kind, nullptr);
 }
 
-std::shared_ptr<SceneObject> SceneObject::Create(std::string name, SceneObject* parent, TransformKind kind) {
+Handle<SceneObject> SceneObject::Create(std::string name, SceneObject* parent, TransformKind kind) {
     return CurrentScenes().CreateObject(std::move(name), kind, parent);
 }
 
@@ -22,28 +22,33 @@ SceneObject::SceneObject(PrivateTag, std::string name) : EngineObject(std::move(
 SceneObject::~SceneObject() = default;
 
 void SceneObject::SetName(std::string name) {
+    ThrowIfDestroyed();
     EngineObject::SetName(std::move(name));
     for (auto& c : m_components)
         c->EngineObject::SetName(Name());
 }
 
 RectTransform* SceneObject::GetRectTransform() const {
+    ThrowIfDestroyed();
     return dynamic_cast<RectTransform*>(m_transform);
 }
 
 void SceneObject::SetActive(bool active) {
+    ThrowIfDestroyed();
     if (m_activeSelf == active) return;
     m_activeSelf = active;
-    if (m_graph && IsAlive()) m_graph->PropagateActive(*this);
+    if (m_graph) m_graph->PropagateActive(*this);
 }
 
 void SceneObject::SetLayer(int layer) {
+    ThrowIfDestroyed();
     if (layer < 0 || layer > 31) throw ArgumentError(Format("Layer {0} is outside 0..31", layer));
     m_layer = layer;
 }
 
 void SceneObject::DontDestroyOnLoad() {
-    if (!IsAlive() || m_destroying || !m_graph) return;
+    ThrowIfDestroyed();
+    if (m_destroying || !m_graph) return;
     SceneObject& root = Root();
     Scene& keep = m_graph->KeepAcrossLoadsScene();
     if (root.m_scene == &keep) return;
@@ -52,21 +57,24 @@ void SceneObject::DontDestroyOnLoad() {
 }
 
 SceneObject& SceneObject::Root() {
+    ThrowIfDestroyed();
     SceneObject* o = this;
     while (o->m_parent)
         o = o->m_parent;
     return *o;
 }
 
-std::shared_ptr<SceneObject> SceneObject::GetChild(int index) const {
+Handle<SceneObject> SceneObject::GetChild(int index) const {
+    ThrowIfDestroyed();
     if (index < 0 || index >= ChildCount())
         throw ArgumentError(Format("Child index {0} is out of range ({1} children)", index, ChildCount()));
     return m_children[static_cast<size_t>(index)];
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
-    if (!IsAlive() || m_destroying || !m_graph) {
-        Log::Error(Format("Cannot change the parent of \"{0}\": it is destroyed", Name()), this);
+    ThrowIfDestroyed();
+    if (m_destroying || !m_graph) {
+        Log::Error(Format("Cannot change the parent of \"{0}\": it is being destroyed", Name()), this);
         return;
     }
     if (parent == m_parent && !m_detached) return;
@@ -97,6 +105,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+    ThrowIfDestroyed();
     for (const SceneObject* o = this; o; o = o->m_parent)
         if (o == &ancestor) return true;
     return false;
@@ -112,6 +121,7 @@ std::vector<std::shared_ptr<SceneObject>>& SceneObject::Siblings() const {
 }
 
 int SceneObject::GetSiblingIndex() const {
+    ThrowIfDestroyed();
     auto& siblings = Siblings();
     for (size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i].get() == this) return static_cast<int>(i);
@@ -119,6 +129,7 @@ int SceneObject::GetSiblingIndex() const {
 }
 
 void SceneObject::SetSiblingIndex(int index) {
+    ThrowIfDestroyed();
     auto& siblings = Siblings();
     if (siblings.empty()) return;
     const int from = GetSiblingIndex();
@@ -131,33 +142,40 @@ void SceneObject::SetSiblingIndex(int index) {
 }
 
 void SceneObject::SetAsLastSibling() {
+    ThrowIfDestroyed();
     SetSiblingIndex(static_cast<int>(Siblings().size()) - 1);
 }
 
-std::shared_ptr<SceneObject> SceneObject::FindChild(std::string_view name) const {
+Handle<SceneObject> SceneObject::FindChild(std::string_view name) const {
+    ThrowIfDestroyed();
     for (const auto& child : m_children)
-        if (child->Name() == name) return child;
+        if (child->Name() == name) return Handle<SceneObject>(child);
     return nullptr;
 }
 
-std::shared_ptr<SceneObject> SceneObject::Find(std::string_view path) const {
+Handle<SceneObject> SceneObject::Find(std::string_view path) const {
+    ThrowIfDestroyed();
     if (path.empty()) return nullptr;
     const SceneObject* at = this;
-    std::shared_ptr<SceneObject> found;
     while (true) {
         const size_t slash = path.find('/');
         std::string_view segment = path.substr(0, slash);
         if (segment.empty()) return nullptr;
-        found = at->FindChild(segment);
+        SceneObject* found = nullptr;
+        for (const auto& child : at->m_children)
+            if (child->Name() == segment) {
+                found = child.get();
+                break;
+            }
         if (!found) return nullptr;
-        if (slash == std::string_view::npos) return found;
+        if (slash == std::string_view::npos) return Handle<SceneObject>(found);
         path.remove_prefix(slash + 1);
-        at = found.get();
+        at = found;
     }
 }
 
 void SceneObject::AddComponentInstance(const std::shared_ptr<Component>& component, uint32_t hooks) {
-    ThrowIfDestroyed();
+    ThrowIfGoing();
     if (!component) throw ArgumentError("AddComponentInstance: the component is null");
     if (component->m_owner)
         throw InvalidOperationError("AddComponentInstance: the component is already attached");
@@ -166,9 +184,10 @@ void SceneObject::AddComponentInstance(const std::shared_ptr<Component>& compone
     m_graph->Attach(*this, component, hooks);
 }
 
-void SceneObject::ThrowIfDestroyed() const {
-    if (!IsAlive() || m_destroying || !m_graph)
-        throw InvalidOperationError(Format("The scene object \"{0}\" is destroyed", Name()));
+void SceneObject::ThrowIfGoing() const {
+    ThrowIfDestroyed();
+    if (m_destroying || !m_graph)
+        throw InvalidOperationError(Format("The scene object \"{0}\" is being destroyed", Name()));
 }
 
 }  // namespace kavo::platform

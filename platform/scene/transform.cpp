@@ -15,83 +15,101 @@ SceneObject& OwnerOf(const Transform& t) {
 // ---- Transform ----
 
 Vector3 Transform::Position() const {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(LocalPosition()) : LocalPosition();
 }
 
 void Transform::SetPosition(Vector3 position) {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     return parent ? parent->Rotation() * m_localRotation : m_localRotation;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     m_localRotation = parent ? Quaternion::Inverse(parent->Rotation()) * rotation : rotation;
 }
 
 Vector3 Transform::LossyScale() const {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     return parent ? Vector3::Scale(parent->LossyScale(), m_localScale) : m_localScale;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
+    ThrowIfDestroyed();
     const Vector3 inParent = LocalPosition() + m_localRotation * Vector3::Scale(m_localScale, local);
     const Transform* parent = Parent();
     return parent ? parent->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    ThrowIfDestroyed();
     const Transform* parent = Parent();
     const Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
     return InverseScale(Quaternion::Inverse(m_localRotation) * (inParent - LocalPosition()), m_localScale);
 }
 
 Transform* Transform::Parent() const {
+    ThrowIfDestroyed();
     auto* o = GetSceneObject();
     return o && o->Parent() ? &o->Parent()->GetTransform() : nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    ThrowIfDestroyed();
     OwnerOf(*this).SetParent(parent ? &OwnerOf(*parent) : nullptr, worldPositionStays);
 }
 
 int Transform::ChildCount() const {
+    ThrowIfDestroyed();
     return OwnerOf(*this).ChildCount();
 }
 
 Transform* Transform::GetChild(int index) const {
+    ThrowIfDestroyed();
     return &OwnerOf(*this).GetChild(index)->GetTransform();
 }
 
 Transform* Transform::Find(std::string_view path) const {
+    ThrowIfDestroyed();
     auto found = OwnerOf(*this).Find(path);
     return found ? &found->GetTransform() : nullptr;
 }
 
 int Transform::GetSiblingIndex() const {
+    ThrowIfDestroyed();
     return OwnerOf(*this).GetSiblingIndex();
 }
 void Transform::SetSiblingIndex(int index) {
+    ThrowIfDestroyed();
     OwnerOf(*this).SetSiblingIndex(index);
 }
 void Transform::SetAsFirstSibling() {
+    ThrowIfDestroyed();
     OwnerOf(*this).SetAsFirstSibling();
 }
 void Transform::SetAsLastSibling() {
+    ThrowIfDestroyed();
     OwnerOf(*this).SetAsLastSibling();
 }
 bool Transform::IsChildOf(const Transform& ancestor) const {
+    ThrowIfDestroyed();
     return OwnerOf(*this).IsChildOf(OwnerOf(ancestor));
 }
 
 // ---- RectTransform ----
 
 Rect RectTransform::ParentRect() const {
+    ThrowIfDestroyed();
     auto* o = GetSceneObject();
     if (!o) return {};
     if (o->Parent())
@@ -100,6 +118,7 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::GetRect() const {
+    ThrowIfDestroyed();
     const Rect parent = ParentRect();
     const Vector2 size = Vector2::Scale(parent.size(), m_anchorMax - m_anchorMin) + m_sizeDelta;
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
@@ -111,41 +130,49 @@ Vector2 RectTransform::AnchorPoint(const Rect& parent) const {
 }
 
 Vector3 RectTransform::LocalPosition() const {
+    ThrowIfDestroyed();
     const Vector2 p = AnchorPoint(ParentRect()) + m_anchoredPosition;
     return {p.x, p.y, m_localZ};
 }
 
 void RectTransform::SetLocalPosition(Vector3 position) {
+    ThrowIfDestroyed();
     m_anchoredPosition = Vector2{position.x, position.y} - AnchorPoint(ParentRect());
     m_localZ = position.z;
 }
 
 Vector2 RectTransform::OffsetMin() const {
+    ThrowIfDestroyed();
     return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
+    ThrowIfDestroyed();
     const Vector2 d = v - OffsetMin();
     m_sizeDelta -= d;
     m_anchoredPosition += Vector2::Scale(d, Vector2::one() - m_pivot);
 }
 
 Vector2 RectTransform::OffsetMax() const {
+    ThrowIfDestroyed();
     return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::one() - m_pivot);
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
+    ThrowIfDestroyed();
     const Vector2 d = v - OffsetMax();
     m_sizeDelta += d;
     m_anchoredPosition += Vector2::Scale(d, m_pivot);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    ThrowIfDestroyed();
     const int i = static_cast<int>(axis);
     m_sizeDelta[i] = size - ParentRect().size()[i] * (m_anchorMax[i] - m_anchorMin[i]);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    ThrowIfDestroyed();
     const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool farEdge = edge == Edge::Top || edge == Edge::Right;
     const float anchor = farEdge ? 1.0f : 0.0f;
@@ -156,12 +183,14 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 }
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
+    ThrowIfDestroyed();
     const Rect r = GetRect();
     return {Vector3{r.xMin(), r.yMin(), 0}, Vector3{r.xMin(), r.yMax(), 0}, Vector3{r.xMax(), r.yMax(), 0},
             Vector3{r.xMax(), r.yMin(), 0}};
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+    ThrowIfDestroyed();
     auto corners = GetLocalCorners();
     for (auto& c : corners)
         c = TransformPoint(c);

@@ -27,13 +27,34 @@ class Transform : public Component {
   public:
     Transform() = default;
 
-    virtual Vector3 LocalPosition() const { return m_localPosition; }
-    virtual void SetLocalPosition(Vector3 position) { m_localPosition = position; }
-    Quaternion LocalRotation() const { return m_localRotation; }
-    void SetLocalRotation(Quaternion rotation) { m_localRotation = rotation; }
-    void SetLocalEulerAngles(Vector3 degrees) { m_localRotation = Quaternion::Euler(degrees); }
-    Vector3 LocalScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 scale) { m_localScale = scale; }
+    virtual Vector3 LocalPosition() const {
+        ThrowIfDestroyed();
+        return m_localPosition;
+    }
+    virtual void SetLocalPosition(Vector3 position) {
+        ThrowIfDestroyed();
+        m_localPosition = position;
+    }
+    Quaternion LocalRotation() const {
+        ThrowIfDestroyed();
+        return m_localRotation;
+    }
+    void SetLocalRotation(Quaternion rotation) {
+        ThrowIfDestroyed();
+        m_localRotation = rotation;
+    }
+    void SetLocalEulerAngles(Vector3 degrees) {
+        ThrowIfDestroyed();
+        m_localRotation = Quaternion::Euler(degrees);
+    }
+    Vector3 LocalScale() const {
+        ThrowIfDestroyed();
+        return m_localScale;
+    }
+    void SetLocalScale(Vector3 scale) {
+        ThrowIfDestroyed();
+        m_localScale = scale;
+    }
 
     Vector3 Position() const;
     void SetPosition(Vector3 position);
@@ -72,21 +93,55 @@ class RectTransform final : public Transform {
 
     RectTransform() = default;
 
-    Vector2 AnchorMin() const { return m_anchorMin; }
-    void SetAnchorMin(Vector2 v) { m_anchorMin = v; }
-    Vector2 AnchorMax() const { return m_anchorMax; }
-    void SetAnchorMax(Vector2 v) { m_anchorMax = v; }
-    Vector2 Pivot() const { return m_pivot; }
-    void SetPivot(Vector2 v) { m_pivot = v; }
-    Vector2 AnchoredPosition() const { return m_anchoredPosition; }
-    void SetAnchoredPosition(Vector2 v) { m_anchoredPosition = v; }
-    Vector3 AnchoredPosition3D() const { return {m_anchoredPosition.x, m_anchoredPosition.y, m_localZ}; }
+    Vector2 AnchorMin() const {
+        ThrowIfDestroyed();
+        return m_anchorMin;
+    }
+    void SetAnchorMin(Vector2 v) {
+        ThrowIfDestroyed();
+        m_anchorMin = v;
+    }
+    Vector2 AnchorMax() const {
+        ThrowIfDestroyed();
+        return m_anchorMax;
+    }
+    void SetAnchorMax(Vector2 v) {
+        ThrowIfDestroyed();
+        m_anchorMax = v;
+    }
+    Vector2 Pivot() const {
+        ThrowIfDestroyed();
+        return m_pivot;
+    }
+    void SetPivot(Vector2 v) {
+        ThrowIfDestroyed();
+        m_pivot = v;
+    }
+    Vector2 AnchoredPosition() const {
+        ThrowIfDestroyed();
+        return m_anchoredPosition;
+    }
+    void SetAnchoredPosition(Vector2 v) {
+        ThrowIfDestroyed();
+        m_anchoredPosition = v;
+    }
+    Vector3 AnchoredPosition3D() const {
+        ThrowIfDestroyed();
+        return {m_anchoredPosition.x, m_anchoredPosition.y, m_localZ};
+    }
     void SetAnchoredPosition3D(Vector3 v) {
+        ThrowIfDestroyed();
         m_anchoredPosition = {v.x, v.y};
         m_localZ = v.z;
     }
-    Vector2 SizeDelta() const { return m_sizeDelta; }
-    void SetSizeDelta(Vector2 v) { m_sizeDelta = v; }
+    Vector2 SizeDelta() const {
+        ThrowIfDestroyed();
+        return m_sizeDelta;
+    }
+    void SetSizeDelta(Vector2 v) {
+        ThrowIfDestroyed();
+        m_sizeDelta = v;
+    }
     Vector2 OffsetMin() const;
     void SetOffsetMin(Vector2 v);
     Vector2 OffsetMax() const;

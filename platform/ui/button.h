@@ -18,6 +18,8 @@ class Button : public Selectable {
     // A user's click (tests, tools): raises onClick when the button is active and enabled and interactable.
     // True when it was raised.
     bool Click();
+
+    static void DescribeFields(FieldList<Button>& f);
 };
 
 }  // namespace kavo::platform::ui

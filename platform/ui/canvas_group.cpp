@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/document/field_codecs.h"
+
 namespace kavo::platform::ui {
 
 void CanvasGroup::SetAlpha(float alpha) {
@@ -10,8 +12,11 @@ void CanvasGroup::SetAlpha(float alpha) {
 
 void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
     f.Field("alpha", &CanvasGroup::m_alpha)
+        .Access(&CanvasGroup::Alpha, &CanvasGroup::SetAlpha)
         .Field("interactable", &CanvasGroup::m_interactable)
+        .Access(&CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
         .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts)
+        .Access(&CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
         .AfterLoad(&CanvasGroup::Revalidate);
 }
 

@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "platform/document/field_codecs.h"
+
 namespace kavo::platform::ui {
 
 void Graphic::DescribeFields(FieldList<Graphic>& f) {
-    f.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_raycastTarget);
+    f.Field("color", &Graphic::m_color)
+        .Access(&Graphic::GetColor, &Graphic::SetColor)
+        .Field("raycastTarget", &Graphic::m_raycastTarget)
+        .Access(&Graphic::RaycastTarget, &Graphic::SetRaycastTarget);
 }
 
 void Image::SetFillAmount(float amount) {
@@ -14,12 +19,17 @@ void Image::SetFillAmount(float amount) {
 
 void Image::DescribeFields(FieldList<Image>& f) {
     f.Field("sprite", &Image::m_sprite)
+        .Access(&Image::Sprite, &Image::SetSprite)
         .Field("fillAmount", &Image::m_fillAmount)
+        .Access(&Image::FillAmount, &Image::SetFillAmount)
         .AfterLoad(&Image::Revalidate);
 }
 
 void Text::DescribeFields(FieldList<Text>& f) {
-    f.Field("text", &Text::m_text).Field("fontSize", &Text::m_fontSize);
+    f.Field("text", &Text::m_text)
+        .Access(&Text::GetText, &Text::SetText)
+        .Field("fontSize", &Text::m_fontSize)
+        .Access(&Text::FontSize, &Text::SetFontSize);
 }
 
 KAVO_COMPONENT(Graphic, Behaviour);

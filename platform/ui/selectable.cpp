@@ -1,5 +1,7 @@
 #include "platform/ui/selectable.h"
 
+#include "platform/document/field_codecs.h"
+
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas_group.h"
 
@@ -9,13 +11,14 @@ bool Selectable::IsInteractable() const {
     if (!m_interactable) return false;
     for (const SceneObject* o = GetSceneObject(); o; o = o->Parent())
         for (const auto& c : o->Components())
-            if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->Enabled())
+            if (auto* group = dynamic_cast<const CanvasGroup*>(c); group && group->Enabled())
                 if (!group->Interactable()) return false;
     return true;
 }
 
 void Selectable::DescribeFields(FieldList<Selectable>& f) {
-    f.Field("interactable", &Selectable::m_interactable);
+    f.Field("interactable", &Selectable::m_interactable)
+        .Access(&Selectable::Interactable, &Selectable::SetInteractable);
 }
 
 KAVO_COMPONENT(Selectable, Behaviour);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/document/field_codecs.h"
 #include "platform/engine/mathf.h"
 
 namespace kavo::platform::ui {
@@ -49,10 +50,17 @@ void Slider::SetNormalizedValue(float value) {
 }
 
 void Slider::DescribeFields(FieldList<Slider>& f) {
-    f.Field("minValue", &Slider::m_minValue)
+    f.Event("onValueChanged", &Slider::onValueChanged)
+        .Field("minValue", &Slider::m_minValue)
+        .Access(&Slider::MinValue, &Slider::SetMinValue)
         .Field("maxValue", &Slider::m_maxValue)
+        .Access(&Slider::MaxValue, &Slider::SetMaxValue)
         .Field("wholeNumbers", &Slider::m_wholeNumbers)
+        .Access(&Slider::WholeNumbers, &Slider::SetWholeNumbers)
         .Field("value", &Slider::m_value)
+        .Access(&Slider::Value, &Slider::SetValue)
+        .Notifies("onValueChanged")
+        .Property("normalizedValue", &Slider::NormalizedValue, &Slider::SetNormalizedValue)
         .AfterLoad(&Slider::Revalidate);
 }
 

@@ -1,10 +1,13 @@
 #include "startup/launcher/fsm_init_game.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "kavo_build_settings.h"
 #include "platform/assets/asset.h"
+#include "platform/assets/crypto.h"
 #include "platform/assets/streams.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
@@ -36,7 +39,8 @@ std::map<std::string, std::shared_ptr<const FsmInitGame::Bytes>>& s_assetDatas()
     return *datas;
 }
 
-std::optional<std::array<std::uint8_t, 32>>& TestKey() {
+// The key the running host gave, if any.
+std::optional<std::array<std::uint8_t, 32>>& GivenKey() {
     static std::optional<std::array<std::uint8_t, 32>> key;
     return key;
 }
@@ -85,20 +89,29 @@ std::shared_ptr<const FsmInitGame::Bytes> FsmInitGame::GetAssetData(const std::s
 }
 
 std::array<std::uint8_t, 32> FsmInitGame::TrustedPublicKey() {
-    if (TestKey()) return *TestKey();
-    return build_settings::kModulePublicKey;
-}
-
-void FsmInitGame::SetTrustedPublicKeyForTests(std::optional<std::array<std::uint8_t, 32>> key) {
-    TestKey() = key;
+    return GivenKey().value_or(build_settings::kModulePublicKey);
 }
 
 namespace {
-// The bytes read and the test key are forgotten with each host.
-const platform::HostRegistration kInitGame({"init game", {}, nullptr, [] {
-    s_assetDatas().clear();
-    TestKey().reset();
-}});
+// The key comes from the host's configuration; the bytes read and the key are forgotten with each host.
+void StartInitGame(const platform::HostConfig& config) {
+    GivenKey().reset();
+    const std::string* hex = config.Value(FsmInitGame::kTrustedKeySetting);
+    if (!hex) return;
+    platform::assets::Bytes bytes;
+    if (!platform::assets::FromHex(*hex, bytes) || bytes.size() != 32) {
+        throw ArgumentError("The host setting \"" + std::string(FsmInitGame::kTrustedKeySetting) +
+                            "\" must hold an Ed25519 public key as 64 hex digits");
+    }
+    std::array<std::uint8_t, 32> key{};
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    GivenKey() = key;
+}
+
+const platform::HostRegistration kInitGame({"init game", {}, &StartInitGame, [] {
+                                                s_assetDatas().clear();
+                                                GivenKey().reset();
+                                            }});
 }  // namespace
 
 void FsmInitGame::OnEnter() {
@@ -137,6 +150,12 @@ Routine FsmInitGame::Prepare() {
         signature, key);
     if (!checked.Ok()) {
         Log::Error(Format("{0} 校验失败，停止加载", moduleName));
+        // Either file may be the damaged one: both leave the cache, so the next start downloads them again
+        // instead of refusing the same bytes for ever.
+        if (resMgr->rawpackage) {
+            resMgr->rawpackage->DiscardCachedFile(RawLocation(moduleName));
+            resMgr->rawpackage->DiscardCachedFile(RawLocation(moduleName + std::string(kSignatureSuffix)));
+        }
         m_stage = Stage::Refused;
         co_return;
     }
@@ -171,8 +190,10 @@ void FsmInitGame::InstantiateStaticRes() {
     auto document = HotResMgr::Instance()->Load<DocumentAsset>(name);
     if (!document) return;  // HotResMgr has logged what is missing
     try {
-        auto original = platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
-        platform::Instantiate(original);
+        // The launcher needs the template only for this copy: it is released (destroyed) on return.
+        const platform::Template original =
+            platform::LoadTemplateText(document->Text(), HotResMgr::Location(name));
+        platform::Instantiate(*original);
     } catch (const std::exception& e) {
         Log::Error(Format("{0} could not be instantiated: {1}", name, DescribeException(e)));
     }

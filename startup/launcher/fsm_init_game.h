@@ -5,14 +5,14 @@
 // The files are read one after another, the module first: "Assets/DllBytes/HotUpdate.dll", then the seven
 // images of AOTMetaAssemblyNames(); then the module's signature "Assets/DllBytes/HotUpdate.dll.sig" (64 raw
 // bytes, Ed25519 over the module's bytes). Module bytes that do not verify with the public key the build
-// trusts are never registered, loaded or run: the state logs the refusal and stays where it is.
+// trusts are never registered, loaded or run: the state logs the refusal and stays where it is, and the
+// cached copies of the module and its signature are discarded, so the next start downloads them again.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,9 +68,12 @@ class FsmInitGame : public platform::gameframework::IStateNode {
     void OnUpdate() override {}
     void OnExit() override {}
 
-    // The key the module must verify with; the build setting unless a test replaced it.
+    // The host configuration value (HostConfig::values) that names the key the module must verify with,
+    // as 64 hex digits. The host gives it once, at start (tests give theirs there); without it, the key the
+    // build trusts is used. Nothing changes it while the host runs.
+    static constexpr std::string_view kTrustedKeySetting = "modulePublicKey";
+    // The key the module must verify with now.
     static std::array<std::uint8_t, 32> TrustedPublicKey();
-    static void SetTrustedPublicKeyForTests(std::optional<std::array<std::uint8_t, 32>> key);
 
   private:
     platform::Routine Prepare();

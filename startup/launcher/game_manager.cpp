@@ -9,9 +9,16 @@ namespace kavo {
 
 using platform::Log;
 using platform::gameframework::IEventMessage;
+using platform::gameframework::MessageListener;
 using platform::gameframework::StateMachine;
 
-GameManager::GameManager() = default;
+GameManager::GameManager() {
+    m_sceneEvents
+        .On<SceneEventDefine::ChangeToHomeScene>(
+            [this](const auto&) { _machine->ChangeState<FsmSceneHome>(); })
+        .On<SceneEventDefine::ChangeToBattleScene>(
+            [this](const auto&) { _machine->ChangeState<FsmSceneBattle>(); });
+}
 GameManager::~GameManager() = default;
 
 void GameManager::Run() {
@@ -20,10 +27,7 @@ void GameManager::Run() {
         return;
     }
     _isRun = true;
-    _eventGroup.AddListener<SceneEventDefine::ChangeToHomeScene>(
-        [this](const IEventMessage& message) { OnHandleEventMessage(message); });
-    _eventGroup.AddListener<SceneEventDefine::ChangeToBattleScene>(
-        [this](const IEventMessage& message) { OnHandleEventMessage(message); });
+    m_sceneEvents.ListenIn(_eventGroup, MessageListener(this, &GameManager::OnHandleEventMessage));
     Log::Info("开启游戏流程...");
     _machine = std::make_unique<StateMachine>(this);
     _machine->AddNode<FsmInitGame>();
@@ -41,12 +45,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnHandleEventMessage(const IEventMessage& message) {
-    if (!_machine) return;
-    if (dynamic_cast<const SceneEventDefine::ChangeToHomeScene*>(&message)) {
-        _machine->ChangeState<FsmSceneHome>();
-    } else if (dynamic_cast<const SceneEventDefine::ChangeToBattleScene*>(&message)) {
-        _machine->ChangeState<FsmSceneBattle>();
-    }
+    if (_machine) m_sceneEvents.TryHandle(message);
 }
 
 }  // namespace kavo

@@ -38,6 +38,7 @@ class GameManager : public platform::gameframework::IDrivenSingleton {
   private:
     bool _isRun = false;
     platform::gameframework::EventGroup _eventGroup;
+    platform::gameframework::MessageHandlers m_sceneEvents;  // the state each scene event changes to
     std::unique_ptr<platform::gameframework::StateMachine> _machine;
 };
 

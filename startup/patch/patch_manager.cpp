@@ -1,10 +1,7 @@
 #include "startup/patch/patch_manager.h"
 
-#include <typeinfo>
-
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
-#include "platform/core/type_registry.h"
 #include "startup/launcher/game_manager.h"
 #include "startup/patch/patch_events.h"
 #include "startup/patch/patch_log.h"
@@ -13,9 +10,21 @@
 namespace kavo {
 
 using platform::gameframework::IEventMessage;
+using platform::gameframework::MessageListener;
+using platform::gameframework::MessageType;
 using platform::gameframework::StateMachine;
 
-PatchManager::PatchManager() = default;
+PatchManager::PatchManager() {
+    using U = UserEventDefine;
+    m_userEvents.On<U::UserTryInitialize>([this](const auto&) { _machine->ChangeState<FsmInitialize>(); })
+        .On<U::UserBeginDownloadWebFiles>([this](const auto&) { _machine->ChangeState<FsmDownloadFiles>(); })
+        .On<U::UserTryUpdatePackageVersion>(
+            [this](const auto&) { _machine->ChangeState<FsmUpdateVersion>(); })
+        .On<U::UserTryUpdatePatchManifest>(
+            [this](const auto&) { _machine->ChangeState<FsmUpdateManifest>(); })
+        .On<U::UserTryDownloadWebFiles>(
+            [this](const auto&) { _machine->ChangeState<FsmCreateDownloader>(); });
+}
 
 PatchManager::~PatchManager() {
     StopAllStateRoutines();
@@ -43,12 +52,7 @@ void PatchManager::Run(platform::assets::EPlayMode playMode) {
     }
     m_playMode = playMode;
     _isRun = true;
-    auto handler = [this](const IEventMessage& message) { OnHandleEventMessage(message); };
-    _eventGroup.AddListener<UserEventDefine::UserTryInitialize>(handler)
-        .AddListener<UserEventDefine::UserBeginDownloadWebFiles>(handler)
-        .AddListener<UserEventDefine::UserTryUpdatePackageVersion>(handler)
-        .AddListener<UserEventDefine::UserTryUpdatePatchManifest>(handler)
-        .AddListener<UserEventDefine::UserTryDownloadWebFiles>(handler);
+    m_userEvents.ListenIn(_eventGroup, MessageListener(this, &PatchManager::OnHandleEventMessage));
     patch_log::Info("开启补丁更新流程...");
     _machine = std::make_unique<StateMachine>(this);
     _machine->AddNode<FsmPatchPrepare>();
@@ -73,27 +77,13 @@ void PatchManager::OnDestroy() {
 }
 
 void PatchManager::OnHandleEventMessage(const IEventMessage& message) {
-    const std::type_info& type = typeid(message);
     if (m_done) {
         // The flow has ended for good; a box left on screen must not start a pass again.
-        patch_log::Warning("The patch flow has finished: " + platform::gameframework::SimpleTypeName(type) +
-                           " is ignored");
+        patch_log::Warning("The patch flow has finished: " + MessageType(message).Name() + " is ignored");
         return;
     }
     if (!_machine) return;
-    if (type == typeid(UserEventDefine::UserTryInitialize)) {
-        _machine->ChangeState<FsmInitialize>();
-    } else if (type == typeid(UserEventDefine::UserBeginDownloadWebFiles)) {
-        _machine->ChangeState<FsmDownloadFiles>();
-    } else if (type == typeid(UserEventDefine::UserTryUpdatePackageVersion)) {
-        _machine->ChangeState<FsmUpdateVersion>();
-    } else if (type == typeid(UserEventDefine::UserTryUpdatePatchManifest)) {
-        _machine->ChangeState<FsmUpdateManifest>();
-    } else if (type == typeid(UserEventDefine::UserTryDownloadWebFiles)) {
-        _machine->ChangeState<FsmCreateDownloader>();
-    } else {
-        throw NotImplementedError(Format("{0}", detail::RuntimeType(type).FullName()));
-    }
+    m_userEvents.Handle(message);
 }
 
 void PatchManager::FinishPatch() {

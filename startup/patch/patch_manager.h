@@ -82,6 +82,7 @@ class PatchManager : public platform::gameframework::IDrivenSingleton {
     bool _isRun = false;
     bool m_done = false;
     platform::gameframework::EventGroup _eventGroup;
+    platform::gameframework::MessageHandlers m_userEvents;  // the state each user event changes to
     std::unique_ptr<platform::gameframework::StateMachine> _machine;
     std::shared_ptr<IPatchPackages> m_packages;
     std::function<void()> m_onPatchDone;

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
 #include <utility>
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
-#include "platform/core/type_registry.h"
 #include "platform/document/instantiate.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/log.h"
@@ -22,6 +20,7 @@ namespace kavo {
 using platform::Handle;
 using platform::SceneObject;
 using platform::gameframework::IEventMessage;
+using platform::gameframework::MessageListener;
 using platform::ui::Button;
 using platform::ui::Slider;
 using platform::ui::Text;
@@ -51,13 +50,13 @@ std::string Text0(MainStringType type) {
 }
 
 template <class T>
-std::shared_ptr<T> ComponentAt(const SceneObject& root, const char* path) {
+Handle<T> ComponentAt(const SceneObject& root, const char* path) {
     auto object = root.Find(path);
     return object ? object->GetComponent<T>() : nullptr;
 }
 
-void SetActive(const std::shared_ptr<SceneObject>& object, bool active) {
-    if (object && object->IsAlive()) object->SetActive(active);
+void SetActive(SceneObject* object, bool active) {
+    if (object) object->SetActive(active);
 }
 
 }  // namespace
@@ -66,7 +65,7 @@ void SetActive(const std::shared_ptr<SceneObject>& object, bool active) {
 // MessageBox
 
 std::shared_ptr<PatchWindow::MessageBox> PatchWindow::MessageBox::Create(
-    const std::shared_ptr<SceneObject>& cloneObject) {
+    const Handle<SceneObject>& cloneObject) {
     auto box = std::make_shared<MessageBox>();
     box->_cloneObject = cloneObject;
     box->_content = ComponentAt<Text>(*cloneObject, "txt_content");
@@ -89,7 +88,7 @@ void PatchWindow::MessageBox::Show(const std::string& content, std::function<voi
 void PatchWindow::MessageBox::Hide() {
     if (auto text = _content.Get()) text->SetText("");
     _clickOK = nullptr;
-    SetActive(_cloneObject, false);
+    SetActive(_cloneObject.Get(), false);
 }
 
 bool PatchWindow::MessageBox::ActiveSelf() const {
@@ -115,9 +114,36 @@ void PatchWindow::MessageBox::OnClickOK() {
 // ---------------------------------------------------------------------------------------------------------
 // PatchWindow
 
-std::shared_ptr<PatchWindow> PatchWindow::Instance() {
+platform::Handle<PatchWindow> PatchWindow::Instance() {
     bool resolved = false;
     return detail::FindOrCreateSceneComponent(InstanceSlot(), "PatchWindow", resolved);
+}
+
+PatchWindow::PatchWindow() {
+    m_patchEvents
+        .On<P::InitializeFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::initFailed),
+                           [] { U::UserTryInitialize::SendEventMessage(); });
+        })
+        .On<P::PatchStatesChange>([](const auto&) {})  // the tips are not shown
+        .On<P::FoundUpdateFiles>(
+            [this](const P::FoundUpdateFiles& m) { OnFoundUpdateFiles(m.TotalCount, m.TotalSizeBytes); })
+        .On<P::DownloadProgressUpdate>([this](const P::DownloadProgressUpdate& m) {
+            OnDownloadProgress(m.TotalDownloadCount, m.CurrentDownloadCount, m.TotalDownloadSizeBytes,
+                               m.CurrentDownloadSizeBytes);
+        })
+        .On<P::PackageVersionUpdateFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::checkversionFailed),
+                           [] { U::UserTryUpdatePackageVersion::SendEventMessage(); });
+        })
+        .On<P::PatchManifestUpdateFailed>([this](const auto&) {
+            ShowMessageBox(Text0(MainStringType::updateFailed),
+                           [] { U::UserTryUpdatePatchManifest::SendEventMessage(); });
+        })
+        .On<P::WebFileDownloadFailed>([this](const P::WebFileDownloadFailed& m) {
+            ShowMessageBox(Format(Text0(MainStringType::downloadFailed), m.FileName),
+                           [] { U::UserTryDownloadWebFiles::SendEventMessage(); });
+        });
 }
 
 void PatchWindow::Awake() {
@@ -143,14 +169,7 @@ void PatchWindow::Awake() {
         platform::Log::Error("PatchWindow: missing children " + list, this);
     }
 
-    auto handler = [this](const IEventMessage& message) { OnHandleEventMessage(message); };
-    _eventGroup.AddListener<P::InitializeFailed>(handler)
-        .AddListener<P::PatchStatesChange>(handler)
-        .AddListener<P::FoundUpdateFiles>(handler)
-        .AddListener<P::DownloadProgressUpdate>(handler)
-        .AddListener<P::PackageVersionUpdateFailed>(handler)
-        .AddListener<P::PatchManifestUpdateFailed>(handler)
-        .AddListener<P::WebFileDownloadFailed>(handler);
+    m_patchEvents.ListenIn(_eventGroup, MessageListener(this, &PatchWindow::OnHandleEventMessage));
 }
 
 void PatchWindow::OnDestroy() {
@@ -158,31 +177,7 @@ void PatchWindow::OnDestroy() {
 }
 
 void PatchWindow::OnHandleEventMessage(const IEventMessage& message) {
-    const std::type_info& type = typeid(message);
-    if (type == typeid(P::InitializeFailed)) {
-        ShowMessageBox(Text0(MainStringType::initFailed), [] { U::UserTryInitialize::SendEventMessage(); });
-    } else if (type == typeid(P::PatchStatesChange)) {
-        // The tips are not shown.
-    } else if (type == typeid(P::FoundUpdateFiles)) {
-        const auto& m = static_cast<const P::FoundUpdateFiles&>(message);
-        OnFoundUpdateFiles(m.TotalCount, m.TotalSizeBytes);
-    } else if (type == typeid(P::DownloadProgressUpdate)) {
-        const auto& m = static_cast<const P::DownloadProgressUpdate&>(message);
-        OnDownloadProgress(m.TotalDownloadCount, m.CurrentDownloadCount, m.TotalDownloadSizeBytes,
-                           m.CurrentDownloadSizeBytes);
-    } else if (type == typeid(P::PackageVersionUpdateFailed)) {
-        ShowMessageBox(Text0(MainStringType::checkversionFailed),
-                       [] { U::UserTryUpdatePackageVersion::SendEventMessage(); });
-    } else if (type == typeid(P::PatchManifestUpdateFailed)) {
-        ShowMessageBox(Text0(MainStringType::updateFailed),
-                       [] { U::UserTryUpdatePatchManifest::SendEventMessage(); });
-    } else if (type == typeid(P::WebFileDownloadFailed)) {
-        const auto& m = static_cast<const P::WebFileDownloadFailed&>(message);
-        ShowMessageBox(Format(Text0(MainStringType::downloadFailed), m.FileName),
-                       [] { U::UserTryDownloadWebFiles::SendEventMessage(); });
-    } else {
-        throw NotImplementedError(Format("{0}", kavo::detail::RuntimeType(type).FullName()));
-    }
+    m_patchEvents.Handle(message);
 }
 
 void PatchWindow::OnFoundUpdateFiles(int totalCount, std::int64_t totalSizeBytes) {
@@ -220,7 +215,7 @@ void PatchWindow::ShowMessageBox(const std::string& content, std::function<void(
     // By index: showing a box may open another one.
     for (size_t i = 0; i < _msgBoxList.size(); ++i) {
         std::shared_ptr<MessageBox> box = _msgBoxList[i];
-        if (box->Object()->IsAlive() && !box->ActiveSelf()) {
+        if (box->Object() && !box->ActiveSelf()) {
             box->Show(content, std::move(ok));
             return;
         }
@@ -238,7 +233,7 @@ void PatchWindow::ShowMessageBox(const std::string& content, std::function<void(
 std::vector<std::shared_ptr<PatchWindow::MessageBox>> PatchWindow::VisibleMessageBoxes() const {
     std::vector<std::shared_ptr<MessageBox>> shown;
     for (const auto& box : _msgBoxList)
-        if (box->Object()->IsAlive() && box->Object()->ActiveInHierarchy()) shown.push_back(box);
+        if (box->Object() && box->Object()->ActiveInHierarchy()) shown.push_back(box);
     std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
         return a->Object()->GetSiblingIndex() < b->Object()->GetSiblingIndex();
     });

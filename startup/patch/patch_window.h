@@ -26,12 +26,13 @@ namespace kavo {
 
 class PatchWindow : public platform::Behaviour {
   public:
+    PatchWindow();
     // One box: a copy of the template. Boxes are made on demand and never destroyed; a hidden one is
     // reused before a new one is made.
     class MessageBox : public std::enable_shared_from_this<MessageBox> {
       public:
         // Keeps the object, finds "txt_content" and "btn_ok" and listens to the button's click.
-        static std::shared_ptr<MessageBox> Create(const std::shared_ptr<platform::SceneObject>& cloneObject);
+        static std::shared_ptr<MessageBox> Create(const platform::Handle<platform::SceneObject>& cloneObject);
 
         // Sets the text, keeps the action, shows the object and puts it over its siblings.
         void Show(const std::string& content, std::function<void()> clickOK);
@@ -43,13 +44,13 @@ class PatchWindow : public platform::Behaviour {
         std::string Content() const;
         // A user's press of OK, through the button; false when the box is hidden.
         bool ClickOK();
-        const std::shared_ptr<platform::SceneObject>& Object() const { return _cloneObject; }
+        const platform::Handle<platform::SceneObject>& Object() const { return _cloneObject; }
 
       private:
         // Runs the action while the box is still shown (it may open another box), then hides it.
         void OnClickOK();
 
-        std::shared_ptr<platform::SceneObject> _cloneObject;
+        platform::Handle<platform::SceneObject> _cloneObject;
         platform::Handle<platform::ui::Text> _content;
         platform::Handle<platform::ui::Button> _btnOK;
         std::function<void()> _clickOK;
@@ -64,7 +65,7 @@ class PatchWindow : public platform::Behaviour {
 
     // The window while it lives; otherwise the first PatchWindow of the loaded scenes, or a new scene
     // object "PatchWindow" with a new window (which has none of the children and so shows nothing).
-    static std::shared_ptr<PatchWindow> Instance();
+    static platform::Handle<PatchWindow> Instance();
 
     // Shows a box with `content`; OK runs `ok` (when given) and closes the box.
     void ShowMessageBox(const std::string& content, std::function<void()> ok);
@@ -79,11 +80,11 @@ class PatchWindow : public platform::Behaviour {
     void OnHandleEventMessage(const platform::gameframework::IEventMessage& message);
 
     // The looked-up children (null when the scene lacks one).
-    std::shared_ptr<platform::ui::Slider> ProgressSlider() const { return _slider.Get(); }
-    std::shared_ptr<platform::ui::Text> FilesText() const { return _files.Get(); }
-    std::shared_ptr<platform::ui::Text> SizeText() const { return _kb.Get(); }
-    std::shared_ptr<platform::ui::Text> TipsText() const { return _tips.Get(); }
-    std::shared_ptr<platform::SceneObject> Loading() const { return breath.Get(); }
+    platform::ui::Slider* ProgressSlider() const { return _slider.Get(); }
+    platform::ui::Text* FilesText() const { return _files.Get(); }
+    platform::ui::Text* SizeText() const { return _kb.Get(); }
+    platform::ui::Text* TipsText() const { return _tips.Get(); }
+    platform::SceneObject* Loading() const { return breath.Get(); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -94,6 +95,7 @@ class PatchWindow : public platform::Behaviour {
                             std::int64_t currentBytes);
 
     platform::gameframework::EventGroup _eventGroup;
+    platform::gameframework::MessageHandlers m_patchEvents;  // what the window does on each patch event
     std::vector<std::shared_ptr<MessageBox>> _msgBoxList;
     platform::Handle<platform::SceneObject> _messageBoxObj;
     platform::Handle<platform::ui::Slider> _slider;

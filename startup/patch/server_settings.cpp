@@ -1,11 +1,9 @@
 #include "startup/patch/server_settings.h"
 
-#include <cstdlib>
 #include <regex>
 
 #include "kavo_build_settings.h"
 #include "platform/core/errors.h"
-#include "platform/engine/log.h"
 
 namespace kavo {
 
@@ -33,12 +31,6 @@ bool IsValidServerAddress(std::string_view address) {
 
 std::string ServerAddress() {
     if (Override()) return *Override();
-    if (const char* env = std::getenv("KAVO_SERVER_ADDRESS"); env && *env) {
-        std::string address = WithoutTrailingSlash(env);
-        if (IsValidServerAddress(address)) return address;
-        platform::Log::Warning(
-            "KAVO_SERVER_ADDRESS is not an http(s) server address; the built-in one is used");
-    }
     return build_settings::kServerAddress;
 }
 

@@ -19,8 +19,9 @@ void SetRunningPlatform(RuntimePlatform platform);
 // The folder of the running platform's packages on the server, below the base address: "/PC/vesko_old".
 std::string HostServerFolder();
 
-// The resource server's base address: the run-time override, else the environment variable
-// KAVO_SERVER_ADDRESS, else the build setting. Always "http(s)://host[:port]" without a trailing slash.
+// The resource server's base address: the run-time override, else the build setting. Always
+// "http(s)://host[:port]" without a trailing slash. Nothing is read from the environment: only the host
+// program (the runner, a test) overrides the server, by an explicit call.
 std::string ServerAddress();
 // Null clears the override. Throws ArgumentError unless the address is http:// or https:// and a host
 // (a trailing slash is dropped).

@@ -176,18 +176,18 @@ TEST_F(ComponentSingletonTest, SceneSingletonRegistersItselfWhenPlaced) {
     EXPECT_EQ(first->inits, 1);
     EXPECT_EQ(first->GetSceneObject()->Name(), "[Singleton]Placed");
     EXPECT_EQ(first->GetSceneObject()->GetHideFlags(), HideFlags::None);
-    EXPECT_TRUE(SingletonMgr::Contains(first.get()));
+    EXPECT_TRUE(SingletonMgr::Contains(first.Get()));
 
     // A second one destroys its own object (and, being undisposed and kept, trips the destroy guard).
     auto secondObject = SceneObject::Create("second");
     auto second = secondObject->AddComponent<Placed>();
     EXPECT_EQ(second->inits, 0);
     Frames(1);
-    EXPECT_FALSE(secondObject->IsAlive());
+    EXPECT_FALSE(secondObject);
     EXPECT_EQ(log().Texts(LogLevel::Error),
               (std::vector<std::string>{"Placed是单例组件，不能在场景中存在多个", "second" + kGuard}));
     EXPECT_EQ(Placed::Inst(), first);
-    EXPECT_TRUE(SingletonMgr::Contains(first.get()));
+    EXPECT_TRUE(SingletonMgr::Contains(first.Get()));
     EXPECT_EQ(SingletonMgr::Count(), 1);
 
     LoadOther();
@@ -214,8 +214,8 @@ TEST_F(ComponentSingletonTest, KeepAcrossScenesSelfSurvivesASceneLoad) {
     kept->AddComponent<KeepAcrossScenesSelf>();
     auto dropped = SceneObject::Create("dropped");
     LoadOther();
-    EXPECT_TRUE(kept->IsAlive());
-    EXPECT_FALSE(dropped->IsAlive());
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(dropped);
 }
 
 }  // namespace

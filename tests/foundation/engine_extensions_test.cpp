@@ -78,14 +78,14 @@ TEST_F(EngineExtensionsTest, ColourHelpers) {
 
 TEST_F(EngineExtensionsTest, TreeSearches) {
     auto root = SceneObject::Create("root");
-    auto a = SceneObject::Create("A", root.get());
-    auto deep = SceneObject::Create("X", a.get());
-    auto deepB = SceneObject::Create("B", deep.get());
-    auto a2 = SceneObject::Create("A", root.get());
-    auto b = SceneObject::Create("B", a2.get());
-    auto c = SceneObject::Create("C", root.get());
+    auto a = SceneObject::Create("A", root.Get());
+    auto deep = SceneObject::Create("X", a.Get());
+    auto deepB = SceneObject::Create("B", deep.Get());
+    auto a2 = SceneObject::Create("A", root.Get());
+    auto b = SceneObject::Create("B", a2.Get());
+    auto c = SceneObject::Create("C", root.Get());
     c->SetActive(false);  // inactive nodes are searched too
-    auto cChild = SceneObject::Create("D", c.get());
+    auto cChild = SceneObject::Create("D", c.Get());
     Transform& r = root->GetTransform();
 
     EXPECT_EQ(TransformExtensions::FindHard(r, ""), &r);
@@ -119,7 +119,7 @@ TEST_F(EngineExtensionsTest, WorldCenterOfARectUnderAMovedScaledParent) {
     auto parent = SceneObject::Create("parent");
     parent->GetTransform().SetLocalPosition({10, 20, 5});
     parent->GetTransform().SetLocalScale({2, 2, 1});
-    auto child = SceneObject::Create("rect", parent.get(), TransformKind::RectTransform);
+    auto child = SceneObject::Create("rect", parent.Get(), TransformKind::RectTransform);
     RectTransform& rt = *child->GetRectTransform();
     rt.SetSizeDelta({100, 50});
     rt.SetPivot({0, 0});
@@ -134,8 +134,8 @@ TEST_F(EngineExtensionsTest, WorldCenterOfARectUnderAMovedScaledParent) {
 
 TEST_F(EngineExtensionsTest, ComponentLookupsAndAdditions) {
     auto root = SceneObject::Create("root");
-    auto mid = SceneObject::Create("mid", root.get());
-    auto leaf = SceneObject::Create("leaf", mid.get());
+    auto mid = SceneObject::Create("mid", root.Get());
+    auto leaf = SceneObject::Create("leaf", mid.Get());
     auto rootPart = root->AddComponent<ExtPart>();
     mid->SetActive(false);
     auto leafOther = leaf->AddComponent<ExtOtherPart>();
@@ -148,7 +148,7 @@ TEST_F(EngineExtensionsTest, ComponentLookupsAndAdditions) {
 
     auto got = ComponentExtensions::GetOrAddComponent<ExtPart>(*leafOther);
     EXPECT_EQ(ComponentExtensions::GetOrAddComponent<ExtPart>(*leafOther), got);
-    EXPECT_EQ(got->GetSceneObject(), leaf.get());
+    EXPECT_EQ(got->GetSceneObject(), leaf.Get());
     EXPECT_TRUE(ComponentExtensions::HasComponent<ExtPart>(*leafOther));
     EXPECT_TRUE(ComponentExtensions::HasComponent(*leafOther, TypeOf<IExtMarker>()));
 
@@ -156,8 +156,8 @@ TEST_F(EngineExtensionsTest, ComponentLookupsAndAdditions) {
     EXPECT_EQ(SceneObjectExtensions::GetOrAddComponent(*root, TypeOf<IExtMarker>()), rootPart);
     EXPECT_FALSE(SceneObjectExtensions::HasComponent(*root, TypeOf<ExtOtherPart>()));
     auto made = ComponentExtensions::GetOrAddComponent(*rootPart, TypeOf<ExtOtherPart>());
-    ASSERT_NE(std::dynamic_pointer_cast<ExtOtherPart>(made), nullptr);
-    EXPECT_EQ(made->GetSceneObject(), root.get());
+    ASSERT_NE(dynamic_cast<ExtOtherPart*>(made.Get()), nullptr);
+    EXPECT_EQ(made->GetSceneObject(), root.Get());
     EXPECT_TRUE(SceneObjectExtensions::HasComponent(*root, TypeOf<ExtOtherPart>()));
     EXPECT_THROW(SceneObjectExtensions::GetOrAddComponent(*root, TypeOf<ExtBaseRecord>()), ArgumentError);
     EXPECT_EQ(SceneObjectExtensions::GetOrAddComponent<ExtOtherPart>(*root), made);
@@ -174,8 +174,8 @@ TEST_F(EngineExtensionsTest, ComponentLookupsAndAdditions) {
 
 TEST_F(EngineExtensionsTest, LayersAndSafeDestroy) {
     auto root = SceneObject::Create("root");
-    auto a = SceneObject::Create("a", root.get());
-    auto b = SceneObject::Create("b", a.get());
+    auto a = SceneObject::Create("a", root.Get());
+    auto b = SceneObject::Create("b", a.Get());
     auto sibling = SceneObject::Create("sibling");
     SceneObjectExtensions::SetLayerRecursively(*root, 5);
     EXPECT_EQ(root->Layer() + a->Layer() + b->Layer(), 15);
@@ -183,16 +183,16 @@ TEST_F(EngineExtensionsTest, LayersAndSafeDestroy) {
 
     auto part = sibling->AddComponent<ExtPart>();
     EngineObjectExtensions::SafeDestroySelf(nullptr);
-    EngineObjectExtensions::SafeDestroySelf(part.get());
+    EngineObjectExtensions::SafeDestroySelf(part.Get());
     Frames(1);
-    EXPECT_FALSE(part->IsAlive());
-    EXPECT_TRUE(sibling->IsAlive());
-    EngineObjectExtensions::SafeDestroySelf(part.get());  // already destroyed: nothing
-    EngineObjectExtensions::SafeDestroySelf(root.get());
-    EngineObjectExtensions::SafeDestroySelf(root.get());
+    EXPECT_FALSE(part);
+    EXPECT_TRUE(sibling);
+    EngineObjectExtensions::SafeDestroySelf(part.Get());  // already destroyed: nothing
+    EngineObjectExtensions::SafeDestroySelf(root.Get());
+    EngineObjectExtensions::SafeDestroySelf(root.Get());
     Frames(1);
-    EXPECT_FALSE(root->IsAlive());
-    EXPECT_FALSE(b->IsAlive());
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(b);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 0u);
 }
 
@@ -308,10 +308,10 @@ TEST(TypeExtensionsTest, IsStructAndFieldsIncludingBaseClasses) {
     EXPECT_FALSE(TypeExtensions::IsStruct(TypeOf<std::string>()));
     EXPECT_FALSE(TypeExtensions::IsStruct(TypeOf<ExtRecord>()));
 
-    auto names = [](const std::vector<const FieldInfo*>& fields) {
+    auto names = [](const std::vector<const PropertyInfo*>& fields) {
         std::vector<std::string> out;
-        for (const FieldInfo* f : fields)
-            out.push_back(f->declaringType->Name() + "." + f->name);
+        for (const PropertyInfo* f : fields)
+            out.push_back(f->DeclaringType().Name() + "." + f->Name());
         return out;
     };
     const auto flags = BindingFlags::Instance | BindingFlags::Public | BindingFlags::NonPublic;

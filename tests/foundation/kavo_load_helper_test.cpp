@@ -9,7 +9,7 @@
 
 #include "fake_loader.h"
 #include "foundation/load_helper.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
@@ -249,8 +249,8 @@ TEST_F(LoadTest, CallbackFormsCallTheActionOrLogTheFailure) {
 
 TEST_F(LoadTest, InstancesRememberTheirTemplate) {
     auto prefab = SceneObject::Create("Ship");
-    SceneObject::Create("Gun", prefab.get());
-    loader.Add("ship", prefab);
+    SceneObject::Create("Gun", prefab.Get());
+    loader.Add("ship", prefab->SharedAs<EngineObject>());
 
     auto a = KAVOLoadHelper::LoadAssetInstantiate("units", "ship");
     auto b = KAVOLoadHelper::LoadAssetAsyncInstantiate("units", "ship");
@@ -267,7 +267,7 @@ TEST_F(LoadTest, InstancesRememberTheirTemplate) {
     KAVOLoadHelper::ReleaseInstantiate(a);
     KAVOLoadHelper::ReleaseInstantiate(a);  // already given back: ignored
     EXPECT_TRUE(loader.released.empty());
-    EXPECT_TRUE(a->IsAlive());  // not destroyed here
+    EXPECT_TRUE(a);  // not destroyed here
     KAVOLoadHelper::ReleaseInstantiate(b.Result());
     EXPECT_EQ(loader.released, std::vector<int>{1});
     EXPECT_EQ(KAVOLoadHelper::InstanceCount(), 0);
@@ -282,13 +282,13 @@ TEST_F(LoadTest, InstancesRememberTheirTemplate) {
 TEST_F(LoadTest, InstancesAreDeepCopiesWithComponentsAndInternalReferences) {
     auto outside = SceneObject::Create("Outside");
     auto prefab = SceneObject::Create("Turret");
-    auto barrel = SceneObject::Create("Barrel", prefab.get());
+    auto barrel = SceneObject::Create("Barrel", prefab.Get());
     auto turret = prefab->AddComponent<LoadedTurret>();
     turret->ammo = 12;
     turret->barrel = barrel;
     auto aimer = barrel->AddComponent<LoadedTurret>();
     aimer->barrel = outside;  // outside the template: kept as it is
-    loader.Add("turret", prefab);
+    loader.Add("turret", prefab->SharedAs<EngineObject>());
 
     auto a = KAVOLoadHelper::LoadAssetInstantiate("units", "turret");
     auto b = KAVOLoadHelper::LoadAssetAsyncInstantiate("units", "turret");
@@ -316,7 +316,7 @@ TEST_F(LoadTest, InstancesAreDeepCopiesWithComponentsAndInternalReferences) {
 TEST_F(LoadTest, ARefusedCopyGivesTheLoadsReferenceBack) {
     auto prefab = SceneObject::Create("Broken");
     prefab->AddComponent<UnregisteredPart>();
-    loader.Add("broken", prefab);
+    loader.Add("broken", prefab->SharedAs<EngineObject>());
     EXPECT_THROW(KAVOLoadHelper::LoadAssetInstantiate("units", "broken"), InvalidOperationError);
     auto task = KAVOLoadHelper::LoadAssetAsyncInstantiate("units", "broken");
     ASSERT_TRUE(task.IsFaulted());
@@ -328,7 +328,7 @@ TEST_F(LoadTest, ARefusedCopyGivesTheLoadsReferenceBack) {
 
 TEST_F(LoadTest, AnInstanceReleasedAfterReleaseAllOnlyLogs) {
     auto prefab = SceneObject::Create("Ship");
-    loader.Add("ship", prefab);
+    loader.Add("ship", prefab->SharedAs<EngineObject>());
     std::shared_ptr<EngineObject> fromAction;
     auto done = KAVOLoadHelper::LoadAssetAsyncInstantiate(
         "units", "ship", [&](std::shared_ptr<EngineObject> i) { fromAction = i; });

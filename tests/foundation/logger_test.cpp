@@ -33,10 +33,10 @@ TEST_F(LoggerTest, EachFormForwardsAtItsLevel) {
     Logger::Log("{0}+{1}", 1, true);
     Logger::LogWarning("{0,-3}|", "ab");
     Logger::LogError("{0:D3}", 7);
-    Logger::LogErrorContext(context.get(), "error ctx");
-    Logger::LogWarningContext(context.get(), 1.5);
-    Logger::LogErrorContextFormat(context.get(), "{0} 失败", "加载");
-    Logger::LogError(context.get(), "obj is not the context");
+    Logger::LogErrorContext(context.Get(), "error ctx");
+    Logger::LogWarningContext(context.Get(), 1.5);
+    Logger::LogErrorContextFormat(context.Get(), "{0} 失败", "加载");
+    Logger::LogError(context.Get(), "obj is not the context");
     Logger::Log(nullptr);
 
     struct Expected {
@@ -58,7 +58,7 @@ TEST_F(LoggerTest, EachFormForwardsAtItsLevel) {
         SCOPED_TRACE(expected[i].text);
         EXPECT_EQ(entries[i].level, expected[i].level);
         EXPECT_EQ(entries[i].text, expected[i].text);
-        EXPECT_EQ(entries[i].context, expected[i].withContext ? context.get() : nullptr);
+        EXPECT_EQ(entries[i].context, expected[i].withContext ? context.Get() : nullptr);
     }
 }
 
@@ -66,7 +66,7 @@ TEST_F(LoggerTest, FormatFormsWithoutArgumentsLogTheTextUnchanged) {
     auto context = platform::SceneObject::Create("ctx");
     Logger::LogError("{name} 失败 {0} {");
     Logger::Log("{x}", std::span<const FormatArg>());
-    Logger::LogErrorContextFormat(context.get(), "}{ {0}");
+    Logger::LogErrorContextFormat(context.Get(), "}{ {0}");
     EXPECT_EQ(log().Texts(), (std::vector<std::string>{"{name} 失败 {0} {", "{x}", "}{ {0}"}));
 }
 

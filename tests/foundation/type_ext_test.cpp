@@ -8,6 +8,9 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/ref_object.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/slider.h"
+#include "support/kavo_test.h"
 
 namespace kavo {
 
@@ -119,7 +122,8 @@ TEST(TypeExtTest, PropertiesAndStaticCalls) {
     auto unit = std::make_shared<ExtUnit>();
     EXPECT_EQ(TypeExt::GetPropertyValue(TypeOf<ExtUnit>(), "Level", unit.get()), Object(1));
     EXPECT_TRUE(TypeExt::GetPropertyValue(TypeOf<ExtUnit>(), "Nope", unit.get()).IsNull());
-    TypeMembers::GetProperty(TypeOf<ExtUnit>(), "Level", TypeExt::kPublicMembers)->set(unit.get(), Object(6));
+    TypeMembers::GetProperty(TypeOf<ExtUnit>(), "Level", TypeExt::kPublicMembers)
+        ->SetValue(unit.get(), Object(6));
     EXPECT_EQ(unit->Level(), 6);
 
     const Object args[] = {Object(3), Object("mage")};
@@ -130,6 +134,26 @@ TEST(TypeExtTest, PropertiesAndStaticCalls) {
     EXPECT_EQ(TypeExt::StaticCall<double>(TypeOf<ExtHero>(), "Count"), 2.0);
     EXPECT_EQ(TypeExt::StaticCall<int>(TypeOf<ExtUnit>(), "Count", {}, -1), -1);
     EXPECT_THROW(TypeExt::StaticCall<std::string>(TypeOf<ExtUnit>(), "Describe"), ArgumentError);
+}
+
+class TypeExtWidgetTest : public test::KavoTest {};
+
+// The accessors read the same class table the widgets declare their members in.
+TEST_F(TypeExtWidgetTest, WidgetPropertiesAreReachedThroughTheSameTable) {
+    auto object = platform::SceneObject::Create("Volume");
+    auto slider = object->AddComponent<platform::ui::Slider>();
+    slider->SetMaxValue(10);
+    const TypeInfo& type = TypeOf<platform::ui::Slider>();
+    int heard = 0;
+    slider->onValueChanged.Add([&](float) { ++heard; });
+    TypeMembers::GetProperty(type, "value", TypeExt::kPublicMembers)
+        ->SetValue(slider.Get(), TypeExt::ConvertTo(Object(3), TypeOf<float>()));
+    EXPECT_EQ(TypeExt::GetPropertyValue(type, "value", slider.Get()), Object(3.0f));
+    EXPECT_EQ(TypeExt::GetPropertyValue(type, "interactable", slider.Get()), Object(true));  // from the base
+    EXPECT_EQ(heard, 1);
+    // Widget values are properties (behind accessors), not fields.
+    int value = 0;
+    EXPECT_FALSE(TypeExt::GetFieldValue(type, "value", value, slider.Get()));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ using platform::gameframework::SingletonDriver;
 class BootTest : public test::StartupSceneTest {
   protected:
     // A boot object as a scene places it: the play mode is set before it wakes.
-    std::shared_ptr<Boot> PlaceBoot(const std::string& playMode) {
+    platform::Handle<Boot> PlaceBoot(const std::string& playMode) {
         auto object = platform::LoadDocumentText(
             R"({"objects": [{"name": "Boot", "components": [{"type": "Boot", "fields": {"PlayMode": ")" +
                 playMode + R"("}}]}]})",
@@ -133,7 +133,7 @@ TEST_F(BootTest, QuittingDestroysTheAssetSystemOnlyWhileTheQuitHookLives) {
     AssetSystem::CreatePackage("MainPackage");
     auto gone = platform::SceneObject::Create("ApplicationQuit");
     gone->AddComponent<BhvApplicationQuit>();
-    platform::DestroyImmediate(gone.get());
+    platform::DestroyImmediate(gone.Get());
     Application::Quit();
     EXPECT_TRUE(AssetSystem::ContainsPackage("MainPackage"));
 

@@ -50,21 +50,19 @@ TEST_F(ServicesTest, ServerRootAndRemoteAddresses) {
     EXPECT_EQ(remote.GetRemoteFallbackURL("a.bundle"), "https://backup.example:8443/x/a.bundle");
 }
 
-TEST_F(ServicesTest, ServerAddressOverrideEnvironmentAndBuildSetting) {
+TEST_F(ServicesTest, OnlyAnExplicitOverrideReplacesTheBuildSetting) {
+    // A shipped game takes no server from its environment.
+    ::setenv("KAVO_SERVER_ADDRESS", "http://10.0.0.2:9000", 1);
     EXPECT_EQ(ServerAddress(), build_settings::kServerAddress);
-    ::setenv("KAVO_SERVER_ADDRESS", "http://10.0.0.2:9000/", 1);
-    EXPECT_EQ(ServerAddress(), "http://10.0.0.2:9000");
-    ::setenv("KAVO_SERVER_ADDRESS", "ftp://x", 1);
-    EXPECT_EQ(ServerAddress(), build_settings::kServerAddress);
-    EXPECT_TRUE(log().Contains(
-        LogLevel::Warning, "KAVO_SERVER_ADDRESS is not an http(s) server address; the built-in one is used"));
+    ::unsetenv("KAVO_SERVER_ADDRESS");
     SetServerAddressOverride("https://cdn.example.com/");
     EXPECT_EQ(ServerAddress(), "https://cdn.example.com");
-    ::unsetenv("KAVO_SERVER_ADDRESS");
     for (const char* bad : {"cdn.example.com", "http://", "http://a/b", "http://a b", "javascript:x"}) {
         EXPECT_THROW(SetServerAddressOverride(bad), ArgumentError) << bad;
     }
     EXPECT_EQ(ServerAddress(), "https://cdn.example.com");
+    SetServerAddressOverride(std::nullopt);
+    EXPECT_EQ(ServerAddress(), build_settings::kServerAddress);
 }
 
 TEST_F(ServicesTest, BuiltInFileQueryReadsTheListOnce) {

@@ -89,9 +89,9 @@ TEST_F(GlobalSettingsTest, DebugLogFormsReachTheEngineLog) {
     DebugCustom::LogFormat("{0} stays");  // no arguments: the text as it stands
     DebugCustom::LogError("bad");
     DebugCustom::LogWarning("careful");
-    DebugCustom::LogWarning("tied", context.get());
-    DebugCustom::LogWarning(context.get(), "{0} is late", "load");
-    DebugCustom::LogWarning(context.get(), "{{0}} plain");
+    DebugCustom::LogWarning("tied", context.Get());
+    DebugCustom::LogWarning(context.Get(), "{0} is late", "load");
+    DebugCustom::LogWarning(context.Get(), "{{0}} plain");
 
     struct Expected {
         LogLevel level;
@@ -107,9 +107,9 @@ TEST_F(GlobalSettingsTest, DebugLogFormsReachTheEngineLog) {
         {LogLevel::Info, "{0} stays", nullptr},
         {LogLevel::Error, "bad", nullptr},
         {LogLevel::Warning, "careful", nullptr},
-        {LogLevel::Warning, "tied", context.get()},
-        {LogLevel::Warning, "load is late", context.get()},
-        {LogLevel::Warning, "{{0}} plain", context.get()},
+        {LogLevel::Warning, "tied", context.Get()},
+        {LogLevel::Warning, "load is late", context.Get()},
+        {LogLevel::Warning, "{{0}} plain", context.Get()},
     };
     auto entries = log().Entries();
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -120,7 +120,7 @@ TEST_F(GlobalSettingsTest, DebugLogFormsReachTheEngineLog) {
     }
     // A format that does not fit its arguments is the caller's mistake.
     EXPECT_THROW(DebugCustom::LogFormat("{1}", 5), FormatError);
-    EXPECT_THROW(DebugCustom::LogWarning(context.get(), "{0", 5), FormatError);
+    EXPECT_THROW(DebugCustom::LogWarning(context.Get(), "{0", 5), FormatError);
 }
 
 TEST_F(GlobalSettingsTest, AssertThrowsTheEngineExceptionWithItsMessage) {

@@ -80,7 +80,7 @@ class HotResMgrTest : public test::KavoTest {
     }
 
     // The boot's part: both packages ready, their fields filled in.
-    std::shared_ptr<HotResMgr> Boot() {
+    platform::Handle<HotResMgr> Boot() {
         OfflinePlayModeParameters p;
         p.DecryptionServices = std::make_shared<FsmInitialize::FileStreamDecryption>();
         auto mgr = HotResMgr::Instance();
@@ -178,7 +178,7 @@ TEST_F(HotResMgrTest, AwaitableLoadsAreCompleteOnReturn) {
     EXPECT_TRUE(bare->LoadWithTask("StaticRes.template").IsFaulted());
 }
 
-Task<std::string> ReadRaw(std::shared_ptr<HotResMgr> mgr, std::string path) {
+Task<std::string> ReadRaw(platform::Handle<HotResMgr> mgr, std::string path) {
     auto handle = co_await mgr->LoadRawFile(path);
     co_return handle->Status() == EOperationStatus::Succeed ? handle->GetRawFileText() : handle->LastError();
 }
@@ -299,7 +299,7 @@ TEST_F(HotResMgrTest, OneInstanceFoundOrCreatedAndKeptAcrossLoads) {
     platform::DestroyImmediate(placed->GetSceneObject());
     auto created = HotResMgr::Instance();
     EXPECT_NE(created, placed);
-    EXPECT_TRUE(created->IsAlive());
+    EXPECT_TRUE(created);
     EXPECT_EQ(created->GetSceneObject()->Name(), "HotResMgr");
 }
 

@@ -10,15 +10,18 @@
 
 #include "../platform/assets/assets_test_util.h"
 #include "foundation/singleton_mgr.h"
+#include "kavo_build_settings.h"
 #include "platform/assets/asset_system.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/crypto.h"
+#include "platform/core/errors.h"
 #include "platform/document/document.h"
 #include "platform/document/package_scene_loader.h"
 #include "platform/engine/application.h"
 #include "platform/gameframework/event_bus.h"
 #include "platform/gameframework/singleton_driver.h"
 #include "platform/hotupdate/code_loader.h"
+#include "platform/runtime/host.h"
 #include "platform/scene/scene_graph.h"
 #include "startup/hot_res_mgr.h"
 #include "startup/launcher/fsm_init_game.h"
@@ -40,7 +43,7 @@ using platform::gameframework::EventBus;
 using platform::gameframework::SingletonDriver;
 using Stage = FsmInitGame::Stage;
 
-// The test's own signing key: the launcher is told to trust it, whatever key the build trusts.
+// The test's own signing key: the launcher is told to trust it, as a host is, in its configuration.
 const Ed25519KeyPair& TestKey() {
     static const Ed25519KeyPair pair = GenerateEd25519KeyPair();
     return pair;
@@ -50,11 +53,13 @@ const fs::path kContent = KAVO_SAMPLE_CONTENT_DIR;
 
 class LauncherTest : public test::KavoTest {
   protected:
+    void ConfigureHost(platform::HostConfig& config) override {
+        config.values[std::string(FsmInitGame::kTrustedKeySetting)] = ToHex(TestKey().publicKey);
+    }
     void SetUp() override {
         KavoTest::SetUp();
         fs::copy(kContent, dir / "src", fs::copy_options::recursive);
         Sign(ReadFileBytes(Dll("HotUpdate.dll")), TestKey());
-        FsmInitGame::SetTrustedPublicKeyForTests(TestKey().publicKey);
         platform::Application::SetPersistentDataPath(dir / "data");
     }
 
@@ -215,6 +220,28 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const ::testing::TestParamInfo<Tamper>& info) { return std::string(info.param.name); });
 
+TEST_F(LauncherTest, TheTrustedKeyComesOnlyFromTheHostsConfiguration) {
+    EXPECT_EQ(FsmInitGame::TrustedPublicKey(), TestKey().publicKey);
+
+    // A host that gives none trusts the build's key, and a module signed with the test key is refused.
+    platform::Host::Shutdown();
+    platform::Host::Initialize(test::TestHostConfig());
+    EXPECT_EQ(FsmInitGame::TrustedPublicKey(), build_settings::kModulePublicKey);
+    Boot();
+    GameManager& game = Start();
+    ASSERT_TRUE(RunUntil([&] { return Init(game).CurrentStage() != Stage::Reading; }));
+    EXPECT_EQ(Init(game).CurrentStage(), Stage::Refused);
+
+    // A malformed key stops the host from starting.
+    for (const char* bad : {"", "abc", "zz5f1c9a3e7b20d4468e0af73c91b25d6e5f1c9a3e7b20d4468e0af73c91b25d"}) {
+        platform::Host::Shutdown();
+        platform::HostConfig config = test::TestHostConfig();
+        config.values[std::string(FsmInitGame::kTrustedKeySetting)] = bad;
+        EXPECT_THROW(platform::Host::Initialize(config), ArgumentError) << bad;
+        EXPECT_FALSE(platform::Host::IsInitialized());
+    }
+}
+
 TEST_F(LauncherTest, AnUnreadableModuleLeavesAnEntryWithoutData) {
     fs::remove(Dll("HotUpdate.dll"));
     Boot();
@@ -312,9 +339,9 @@ TEST_F(LauncherTest, WriteToFileLeavesExactlyTheNewBytesInsideTheDataFolder) {
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
 
     log().Clear();
-    const std::string refused[] = {"",          "/etc/kavo-escape", "../escape", "slots/../../escape",
-                                    "slots/..",  "slots/",           "slots//x",  "slots/./x",
-                                    "tab\tname"};
+    const std::string refused[] = {"",         "/etc/kavo-escape", "../escape", "slots/../../escape",
+                                   "slots/..", "slots/",           "slots//x",  "slots/./x",
+                                   "tab\tname"};
     for (const std::string& name : refused) {
         EXPECT_FALSE(init.WriteToFile(name, AsBytes("x"))) << name;
     }
@@ -340,7 +367,8 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     keep->DontDestroyOnLoad();
     auto before = world().Scenes().CreateObject("Before");
 
-    auto handle = package->LoadSceneAsync("Assets/Scenes/Plain.engine", platform::LoadSceneMode::Single, false, 0);
+    auto handle =
+        package->LoadSceneAsync("Assets/Scenes/Plain.engine", platform::LoadSceneMode::Single, false, 0);
     bool activeWhenDone = false;
     handle->Completed([&](SceneHandle&) { activeWhenDone = ActiveScene() == "Assets/Scenes/Plain.engine"; });
     ASSERT_TRUE(RunUntil([&] { return handle->IsDone(); }, 20));
@@ -348,10 +376,11 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     EXPECT_TRUE(activeWhenDone);
     EXPECT_TRUE(world().Scenes().FindObject("PlainRoot"));
     EXPECT_TRUE(world().Scenes().FindObject("Kept"));
-    EXPECT_FALSE(before->IsAlive());
+    EXPECT_FALSE(before);
 
     // Additive: loaded beside the active scene, which stays active.
-    auto additive = package->LoadSceneAsync("Assets/Scenes/Beside.engine", platform::LoadSceneMode::Additive, false, 0);
+    auto additive =
+        package->LoadSceneAsync("Assets/Scenes/Beside.engine", platform::LoadSceneMode::Additive, false, 0);
     ASSERT_TRUE(RunUntil([&] { return additive->IsDone(); }, 20));
     EXPECT_EQ(additive->Status(), EOperationStatus::Succeed) << additive->LastError();
     EXPECT_EQ(ActiveScene(), "Assets/Scenes/Plain.engine");

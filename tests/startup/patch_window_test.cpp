@@ -71,8 +71,8 @@ class PatchWindowTest : public test::StartupSceneTest {
     bool SliderShown() const { return window->ProgressSlider()->GetSceneObject()->ActiveSelf(); }
     bool LoadingShown() const { return window->Loading()->ActiveSelf(); }
 
-    std::shared_ptr<platform::SceneObject> windowObject;
-    std::shared_ptr<PatchWindow> window;
+    platform::Handle<platform::SceneObject> windowObject;
+    platform::Handle<PatchWindow> window;
     EventGroup spy;
     std::vector<std::string> sent;
 };
@@ -240,7 +240,7 @@ TEST_F(PatchWindowTest, AnyOtherMessageIsNotImplemented) {
 
 TEST_F(PatchWindowTest, AWindowWithoutItsChildrenLogsThemAndShowsNothing) {
     EXPECT_EQ(EventBus::ListenerCount<P::InitializeFailed>(), 1u);
-    platform::DestroyImmediate(windowObject.get());
+    platform::DestroyImmediate(windowObject.Get());
     EXPECT_EQ(EventBus::ListenerCount<P::InitializeFailed>(), 0u);
 
     auto bare = PatchWindow::Instance();

@@ -127,7 +127,7 @@ TEST_F(PreLocalizeTextTest, OneInstanceKeptAcrossSceneLoads) {
     platform::DestroyImmediate(texts->GetSceneObject());
     auto again = PreLocalizeTextManager::Instance();
     EXPECT_NE(again, texts);
-    EXPECT_TRUE(again->IsAlive());
+    EXPECT_TRUE(again);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 
 #include "../platform/assets/assets_test_util.h"
 #include "platform/assets/crypto.h"
+#include "platform/assets/manifest.h"
 #include "platform/assets/streams.h"
 #include "platform/engine/settings_store.h"
+#include "tools/devserver/dev_server.h"
+#include "tools/packaging/package_builder.h"
 
 extern char** environ;
 
@@ -69,6 +72,42 @@ RunResult RunRunner(std::vector<std::string> args) {
     return result;
 }
 
+// Changes the four bytes at `at` so that the CRC-32 of `bytes` is `crc` again. CRC-32 is affine over
+// GF(2): each bit of the window changes the CRC by a fixed vector, and a set of those bits cancels
+// any other change.
+void RestoreCrc32(Bytes& bytes, std::size_t at, std::uint32_t crc) {
+    const std::uint32_t now = Crc32(bytes);
+    std::uint32_t basis[32] = {};
+    std::uint32_t bitsOf[32] = {};
+    for (int bit = 0; bit < 32; ++bit) {
+        bytes[at + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        std::uint32_t effect = Crc32(bytes) ^ now;
+        bytes[at + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        std::uint32_t bits = 1u << bit;
+        for (int top = 31; top >= 0 && effect != 0; --top) {
+            if (!(effect >> top & 1u)) continue;
+            if (basis[top] == 0) {
+                basis[top] = effect;
+                bitsOf[top] = bits;
+                break;
+            }
+            effect ^= basis[top];
+            bits ^= bitsOf[top];
+        }
+    }
+    std::uint32_t wanted = now ^ crc;
+    std::uint32_t flip = 0;
+    for (int top = 31; top >= 0; --top) {
+        if (!(wanted >> top & 1u)) continue;
+        ASSERT_NE(basis[top], 0u) << "the window cannot reach this CRC";
+        wanted ^= basis[top];
+        flip ^= bitsOf[top];
+    }
+    for (int bit = 0; bit < 32; ++bit) {
+        if (flip >> bit & 1u) bytes[at + bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+    }
+}
+
 class RunnerTest : public ::testing::Test {
   protected:
     void SetUp() override { fs::copy(KAVO_SAMPLE_CONTENT_DIR, content(), fs::copy_options::recursive); }
@@ -80,6 +119,38 @@ class RunnerTest : public ::testing::Test {
         std::vector<std::string> args = {"--content", content().string(), "--data", data().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunRunner(args);
+    }
+
+    // Packs the content as the runner does, into a folder the test serves itself so it can shape what
+    // the server says. Returns the folder of the files ("<root>/PC/vesko_old").
+    fs::path Publish() {
+        const fs::path folder = dir / "server/PC/vesko_old";
+        for (const char* package : {"MainPackage", "RawPackage"}) {
+            PackOptions options;
+            options.sourceFolder = content() / package;
+            options.outputFolder = folder;
+            options.packageName = package;
+            options.packageVersion = "v1";
+            BuildPackage(options);
+        }
+        return folder;
+    }
+    PackageManifest RawManifest() const {
+        return ParseManifest(ReadFileText(dir / "server/PC/vesko_old/RawPackage_v1.manifest"));
+    }
+    // Runs the runner against a server the test started.
+    RunResult RunServed(devserver::DevServer& server, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--server", server.BaseUrl(), "--data", data().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunRunner(args);
+    }
+    fs::path CachedRawFiles() const { return data() / "Packages/RawPackage/files"; }
+    static bool HasTemporaryFiles(const fs::path& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") && name.ends_with(".tmp")) return true;
+        }
+        return false;
     }
 
     test::TempDir dir;
@@ -156,6 +227,95 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const ::testing::TestParamInfo<Tamper>& info) { return std::string(info.param.name); });
 
+TEST_F(RunnerTest, AFileNamedAfterAnotherFilesTemporaryFileDoesNotTakeItsPlace) {
+    // The crafted manifest lists the module and, as "<module>.tmp", the bytes of another file.
+    const fs::path folder = Publish();
+    PackageManifest manifest = RawManifest();
+    const ManifestFile module = *manifest.FindLocation("Assets/DllBytes/HotUpdate.dll");
+    ManifestFile other = *manifest.FindLocation("Assets/DllBytes/KAVOCore.dll");
+    const Bytes otherBytes = ReadFileBytes(folder / other.name);
+    other.name = module.name + ".tmp";
+    other.assets = {{"Assets/DllBytes/Extra.bin", other.assets[0].kind}};
+    manifest.files.push_back(other);
+    WriteFileAtomic(folder / other.name, otherBytes);
+    const std::string text = SerializeManifest(manifest);
+    WriteFileAtomic(folder / "RawPackage_v1.manifest", AsBytes(text));
+    WriteFileAtomic(folder / "RawPackage_v1.hash", AsBytes(Sha256Hex(AsBytes(text))));
+
+    devserver::DevServer server(dir / "server");
+    server.Start();
+    // The module arrives last, after the other file has been renamed into place.
+    server.SetFault("/PC/vesko_old/" + module.name, {devserver::FaultKind::Stall, 1, 0.5});
+    RunResult run = RunServed(server);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has(kMarker));
+    EXPECT_TRUE(ReadFileBytes(CachedRawFiles() / module.name) == ReadFileBytes(Dll("HotUpdate.dll")));
+    EXPECT_TRUE(ReadFileBytes(CachedRawFiles() / other.name) == otherBytes);
+    EXPECT_FALSE(HasTemporaryFiles(data()));
+}
+
+TEST_F(RunnerTest, AModuleChangedInTheCacheIsDownloadedAgainOnTheNextStart) {
+    RunResult first = Run();
+    ASSERT_EQ(first.status, 0) << first.output;
+
+    // Changed so that its size and CRC-32, all the start checks, still match.
+    const Bytes module = ReadFileBytes(Dll("HotUpdate.dll"));
+    fs::path cached;
+    for (const auto& entry : fs::directory_iterator(CachedRawFiles())) {
+        if (fs::file_size(entry.path()) == module.size() && ReadFileBytes(entry.path()) == module)
+            cached = entry.path();
+    }
+    ASSERT_FALSE(cached.empty());
+    Bytes changed = module;
+    changed[changed.size() / 2] ^= 0x5a;
+    RestoreCrc32(changed, changed.size() / 2 + 16, Crc32(module));
+    ASSERT_EQ(Crc32(changed), Crc32(module));
+    WriteFileAtomic(cached, changed);
+
+    RunResult refused = Run();
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(refused.Has("runner: FAILED: the module failed its signature check")) << refused.output;
+    EXPECT_TRUE(refused.Has("failed its check and was removed; the next update downloads it again"))
+        << refused.output;
+    EXPECT_TRUE(refused.Has("runner: fetched 0 package files")) << refused.output;
+    EXPECT_FALSE(fs::exists(cached));
+
+    // The next start heals it: the module and its signature come again and the game starts.
+    RunResult healed = Run();
+    ASSERT_EQ(healed.status, 0) << healed.output;
+    EXPECT_TRUE(healed.Has(kMarker));
+    EXPECT_TRUE(healed.Has("patch: found 2 files")) << healed.output;
+    EXPECT_TRUE(healed.Has("runner: fetched 2 package files")) << healed.output;
+    EXPECT_TRUE(ReadFileBytes(cached) == module);
+}
+
+TEST_F(RunnerTest, ATricklingServerGetsTheRetryBoxAtTheDeadlineAndOKTriesAgain) {
+    const fs::path folder = Publish();
+    const ManifestFile module = *RawManifest().FindLocation("Assets/DllBytes/HotUpdate.dll");
+    devserver::DevServer server(dir / "server");
+    server.Start();
+    // Two bytes a second: the whole module would take a day. Every try of the first downloader
+    // (one and three more) trickles; the box's retry is served at full speed.
+    const std::string path = "/PC/vesko_old/" + module.name;
+    server.SetFault(path, {devserver::FaultKind::Trickle, 4, 0, 2});
+    RunResult run =
+        RunServed(server, {"--download-min-rate", "1000000", "--download-grace", "0.5", "--seconds", "3600"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("patch: download of " + module.name + " failed: ")) << run.output;
+    EXPECT_TRUE(run.Has("timed out")) << run.output;
+    EXPECT_TRUE(run.Has("runner: answered the box \"下载文件失败 : " + module.name)) << run.output;
+    EXPECT_EQ(server.RequestCount(path), 5);
+    EXPECT_TRUE(run.Has(kMarker));
+    EXPECT_TRUE(ReadFileBytes(CachedRawFiles() / module.name) == ReadFileBytes(Dll("HotUpdate.dll")));
+}
+
+TEST_F(RunnerTest, TheSourceTreesContentPlaysWithTheBuiltModule) {
+    RunResult run = RunRunner({"--content", KAVO_SOURCE_SAMPLE_CONTENT_DIR, "--data", data().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("has no RawPackage; serving the built sample's")) << run.output;
+    EXPECT_TRUE(run.Has(kMarker));
+}
+
 TEST_F(RunnerTest, AStoredLanguageReachesGlobalMgr) {
     {
         platform::SettingsStore store(data() / "settings.json");
@@ -187,6 +347,9 @@ TEST_F(RunnerTest, LimitsAndAnUnreachableServerEndTheRunWithTheReason) {
     RunResult bad = RunRunner({"--frames", "ten"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.Has("kavo-runner: --frames needs a positive number, got ten")) << bad.output;
+    RunResult rate = RunRunner({"--download-min-rate", "0"});
+    EXPECT_EQ(rate.status, 2);
+    EXPECT_TRUE(rate.Has("kavo-runner: --download-min-rate needs a positive number, got 0")) << rate.output;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class SplashTest : public test::StartupSceneTest {
         });
         ASSERT_TRUE(CurrentScenes().LoadScene("Splash"));
     }
-    std::shared_ptr<SplashComponent> Splash() { return CurrentScenes().FindObjectOfType<SplashComponent>(); }
-    std::shared_ptr<Agreement> FindAgreement() { return CurrentScenes().FindObjectOfType<Agreement>(); }
+    platform::Handle<SplashComponent> Splash() { return CurrentScenes().FindObjectOfType<SplashComponent>(); }
+    platform::Handle<Agreement> FindAgreement() { return CurrentScenes().FindObjectOfType<Agreement>(); }
     // Steps until the splash asks for "Main"; the number of frames that took (-1 if it never did).
     int FramesUntilRequest(double dt, int limit = 2000) {
         for (int frame = 1; frame <= limit; ++frame) {
@@ -84,7 +84,7 @@ TEST_F(SplashTest, MainIsRequestedOnceAtTheFirstFrameWithFiveSecondsWhateverTheT
 TEST_F(SplashTest, FadeRunsTwoSecondsOfScaledTimeFromChild1sColourAndStops) {
     LoadSplash();
     // Before Start: give the panel a half alpha (the fade starts it at 1) and child1 its own alpha.
-    CurrentScenes().SubscribeSceneLoaded([](Scene& scene, platform::LoadSceneMode) {
+    Subscription colours = CurrentScenes().SubscribeSceneLoaded([](Scene& scene, platform::LoadSceneMode) {
         if (scene.Name() != "Splash") return;
         auto splash = CurrentScenes().FindObjectOfType<SplashComponent>();
         splash->redPanel->SetColor({0.8f, 0.1f, 0.1f, 0.5f});

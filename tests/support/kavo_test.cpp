@@ -31,7 +31,9 @@ platform::HostConfig TestHostConfig() {
 void KavoTest::SetUp() {
     platform::Host::Shutdown();
     RunResetHooks();
-    platform::Host::Initialize(TestHostConfig());
+    platform::HostConfig config = TestHostConfig();
+    ConfigureHost(config);
+    platform::Host::Initialize(std::move(config));
     m_log = std::make_unique<platform::LogCapture>();
 }
 
@@ -50,6 +52,7 @@ void KavoTest::RestartHost() {
     platform::HostConfig config = TestHostConfig();
     config.logSink = platform::Log::Sink();  // the capture records on across the restart
     config.persistentDataPath = platform::Application::PersistentDataPath();  // as a restarted game finds it
+    ConfigureHost(config);
     platform::Host::Shutdown();
     platform::Host::Initialize(std::move(config));
 }

@@ -31,6 +31,8 @@ class KavoTest : public ::testing::Test {
     // Shuts the host down and starts it again with the test configuration and the same data folder (as a
     // restarted game finds it); log() records on throughout.
     void RestartHost();
+    // What a test adds to TestHostConfig() each time the fixture starts the host (SetUp, RestartHost).
+    virtual void ConfigureHost(platform::HostConfig&) {}
 
   private:
     std::unique_ptr<platform::LogCapture> m_log;

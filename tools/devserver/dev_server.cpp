@@ -183,6 +183,16 @@ struct DevServer::State {
             (*body)[body->size() / 2] = static_cast<char>(~(*body)[body->size() / 2]);
         }
         res.status = 200;
+        if (fault && fault->kind == FaultKind::Trickle) {
+            const double pause = 1.0 / std::max(fault->trickle_bytes_per_second, 1e-3);
+            res.set_content_provider(
+                body->size(), "application/octet-stream",
+                [this, body, pause, token](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    // A client that gave up shows as a failed write; Stop() ends the wait.
+                    return sink.write(body->data() + offset, 1) && Stall(pause);
+                });
+            return;
+        }
         res.set_content_provider(
             body->size(), "application/octet-stream",
             [body, limit, token](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

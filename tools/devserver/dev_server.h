@@ -17,12 +17,14 @@ enum class FaultKind {
     Truncate,     // declare the full Content-Length, send the first half, close the connection
     FlipBytes,    // full length, but one byte in the middle inverted
     Drop,         // close the connection without any response
+    Trickle,      // full length, sent a byte at a time at trickle_bytes_per_second (cut short by Stop)
 };
 
 struct Fault {
     FaultKind kind = FaultKind::NotFound;
     int first_requests = 0;     // > 0: applies only to the first K requests of each path, then lifts
     double stall_seconds = 30;  // Stall only
+    double trickle_bytes_per_second = 2;  // Trickle only
 };
 
 class DevServer {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -64,14 +65,18 @@ constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
 
 constexpr const char* kUsage =
     "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
+    "                   [--steady-frames N] [--download-min-rate B] [--download-grace S]\n"
     "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
-    "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content)\n"
+    "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content); without\n"
+    "                 DIR/RawPackage, the built sample's RawPackage (its signed module) is served\n"
     "  --data DIR     persistent data folder, kept between runs (default: a fresh temporary folder)\n"
     "  --realtime     step the world on the wall clock (default: 1/60 s of game time per frame, at once)\n"
     "  --frames N     give up after N frames\n"
     "  --seconds S    give up after S seconds of game time (default 120)\n"
     "  --steady-frames N  after the root scene, step N frames to settle, then N more counting the heap\n"
-    "                 allocations they make (steady frames should make none)\n";
+    "                 allocations they make (steady frames should make none)\n"
+    "  --download-min-rate B  a download try fails below B bytes/s on average (default 4096)\n"
+    "  --download-grace S     seconds every download try gets on top of that (default 15)\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -81,6 +86,7 @@ struct Options {
     std::optional<long> frames;
     double seconds = 120;
     long steadyFrames = 0;
+    assets::DownloadLimits downloadLimits;
 };
 
 // A positive number by the platform's grammar.
@@ -99,7 +105,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             continue;
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
-            arg != "--seconds" && arg != "--steady-frames")
+            arg != "--seconds" && arg != "--steady-frames" && arg != "--download-min-rate" &&
+            arg != "--download-grace")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -111,6 +118,15 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.content = value;
         } else if (arg == "--data") {
             options.data = value;
+        } else if (arg == "--download-grace") {
+            const std::optional<double> number = kavo::ParseNumber<double>(value);
+            if (!number || !std::isfinite(*number) || !(*number >= 0))
+                return arg + " needs a number of seconds, 0 or more, got " + value;
+            options.downloadLimits.graceSeconds = *number;
+        } else if (arg == "--download-min-rate") {
+            auto number = ParsePositive(value);
+            if (!number || !std::isfinite(*number)) return arg + " needs a positive number, got " + value;
+            options.downloadLimits.minAverageBytesPerSecond = *number;
         } else {
             auto number = ParsePositive(value);
             if (!number) return arg + " needs a positive number, got " + value;
@@ -285,7 +301,15 @@ class Runner {
         const fs::path server = m_work / "server";
         const std::string folder = kavo::HostServerFolder();
         for (const char* package : kPackages) {
-            const fs::path source = m_options.content / package;
+            fs::path source = m_options.content / package;
+            const fs::path built = fs::path(KAVO_SAMPLE_CONTENT_DIR) / package;
+            if (!fs::is_directory(source) && std::string_view(package) == "RawPackage" &&
+                !built.parent_path().empty() && fs::is_directory(built)) {
+                // The source tree holds no module: that is built and signed into the staged content.
+                std::printf("runner: %s has no %s; serving the built sample's %s\n",
+                            m_options.content.string().c_str(), package, built.string().c_str());
+                source = built;
+            }
             if (!fs::is_directory(source)) {
                 std::fprintf(stderr, "kavo-runner: no package source %s\n", source.string().c_str());
                 return 2;
@@ -320,6 +344,7 @@ class Runner {
         config.persistentDataPath = data;
         kavo::platform::Host::Initialize(std::move(config));
         assets::AssetSystem::SetPersistentRoot(data);
+        assets::AssetSystem::SetDownloadLimits(m_options.downloadLimits);
         assets::AssetSystem::SetBuildinRoot(m_work / "app");
         m_fetcher = std::make_shared<assets::HttpRemoteFetcher>();
         assets::AssetSystem::SetRemoteFetcher(m_fetcher);

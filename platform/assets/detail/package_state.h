@@ -44,7 +44,9 @@ struct PackageState : std::enable_shared_from_this<PackageState> {
     std::map<std::string, std::weak_ptr<ProviderBase>> providers;
     // A version to record as the one to start from once every file of its manifest is in place.
     std::string pendingSaveVersion;
-    // Cached files whose size and CRC were checked in this session (file names are content hashes).
+    // Cached files whose size and CRC were checked in this session (file names are content hashes). That
+    // check finds files that are missing, cut short or damaged by accident; a deliberate change is found
+    // where the file is used (bundle length and content CRC, the module's signature), which discards it.
     std::set<std::string, std::less<>> verified;
 
     std::filesystem::path BuildinFolder() const;
@@ -58,6 +60,11 @@ struct PackageState : std::enable_shared_from_this<PackageState> {
     std::vector<ManifestFile> FilesToDownload();
     // Records `version` as the one to start from next time (remote modes only).
     void SaveVersion(const std::string& version);
+
+    // A cached copy of `file` that failed a check when used: it leaves the cache and the recorded version
+    // stops claiming to be complete, so the next patch pass downloads the file again. False when there was
+    // no cached copy (built-in files stay).
+    bool DiscardCachedFile(const ManifestFile& file, const std::string& why);
 
     // Where `file` can be read now; empty with `error` set when nowhere.
     std::filesystem::path LocateFile(const ManifestFile& file, std::string& error) const;

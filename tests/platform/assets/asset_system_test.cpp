@@ -1,6 +1,8 @@
 // Packages built by the package builder, loaded in each play mode; bad input refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "assets_test_util.h"
@@ -574,6 +576,83 @@ TEST_F(AssetSystemTest, HostModeUsesTheFetchSeamAndTheCache) {
     package = start();
     EXPECT_EQ(package->GetPackageVersion(), "v2");
     EXPECT_TRUE(fetcher->urls.empty());
+}
+
+TEST_F(AssetSystemTest, ACachedFileThatFailsItsCheckInUseIsDiscardedAndDownloadedAgain) {
+    Pack("v1", /*buildin=*/false);
+    AssetSystem::SetRemoteFetcher(std::make_shared<FolderFetcher>(dir / "server/PC/vesko_old"));
+    auto package = AssetSystem::CreatePackage("MainPackage");
+    HostPlayModeParameters p;
+    p.DecryptionServices = decryption;
+    p.BuildinQueryServices = std::make_shared<AllBuiltIn>();  // nothing is built in
+    p.RemoteServices = std::make_shared<Remote>();
+    package->InitializeAsync(p);
+    Frames(1);
+    auto manifest = package->UpdatePackageManifestAsync("v1", true);
+    Frames(3);
+    ASSERT_EQ(manifest->Status(), EOperationStatus::Succeed) << manifest->Error();
+    // "Downloaded": every file in the cache, checked, and the version recorded as complete.
+    for (const ManifestFile& file : package->GetFilesToDownload()) {
+        fs::create_directories(package->CacheFilePath(file).parent_path());
+        fs::copy_file(dir / "server/PC/vesko_old" / file.name, package->CacheFilePath(file));
+    }
+    ASSERT_TRUE(package->GetFilesToDownload().empty());
+    const fs::path version = package->CacheRoot() / "MainPackage.version";
+    ASSERT_TRUE(fs::exists(version));
+
+    // Damaged after the check: the load fails, the copy leaves the cache and the version is incomplete.
+    struct Case {
+        const char* location;
+        bool raw;
+    } cases[] = {{"Assets/Res/hello.txt", false}, {"Assets/DllBytes/HotUpdate.dll", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        const ManifestFile& file = *package->ActiveManifest()->FindLocation(c.location);
+        const fs::path cached = package->CacheFilePath(file);
+        Bytes bytes = ReadFileBytes(cached);
+        bytes[bytes.size() / 2] ^= 0x10;
+        WriteFileAtomic(cached, bytes);
+        const bool loaded =
+            c.raw ? package->LoadRawFileSync(c.location)->Status() == EOperationStatus::Succeed
+                  : package->LoadAssetSync<TextAsset>(c.location)->Status() == EOperationStatus::Succeed;
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(fs::exists(cached));
+        EXPECT_FALSE(fs::exists(version));
+        const auto missing = package->GetFilesToDownload();
+        ASSERT_EQ(missing.size(), 1u);
+        EXPECT_EQ(missing[0].name, file.name);
+        // Downloaded again, the file loads and the version is complete once more.
+        fs::copy_file(dir / "server/PC/vesko_old" / file.name, cached);
+        EXPECT_TRUE(package->GetFilesToDownload().empty());
+        EXPECT_EQ(ReadFileText(version), "v1");
+    }
+
+    // The caller of a check of its own (the module's signature) discards by location; unknown locations
+    // and files not in the cache are left alone.
+    const fs::path module =
+        package->CacheFilePath(*package->ActiveManifest()->FindLocation("Assets/DllBytes/HotUpdate.dll"));
+    EXPECT_TRUE(package->DiscardCachedFile("Assets/DllBytes/HotUpdate.dll"));
+    EXPECT_FALSE(fs::exists(module));
+    EXPECT_FALSE(package->DiscardCachedFile("Assets/DllBytes/HotUpdate.dll"));
+    EXPECT_FALSE(package->DiscardCachedFile("Assets/Nowhere.txt"));
+    EXPECT_EQ(package->GetFilesToDownload().size(), 1u);
+}
+
+TEST_F(AssetSystemTest, DownloadLimitsNeedAPositiveRate) {
+    for (DownloadLimits bad : {DownloadLimits{0, 1}, DownloadLimits{-5, 1}, DownloadLimits{100, -1},
+                               DownloadLimits{std::nan(""), 1}, DownloadLimits{100, INFINITY}}) {
+        EXPECT_THROW(AssetSystem::SetDownloadLimits(bad), ArgumentError);
+    }
+    AssetSystem::SetDownloadLimits({1000, 0});
+    EXPECT_EQ(AssetSystem::GetDownloadLimits().minAverageBytesPerSecond, 1000);
+    EXPECT_EQ(AssetSystem::GetDownloadLimits().graceSeconds, 0);
+}
+
+TEST_F(AssetSystemTest, OfflineFilesAreNeverDiscarded) {
+    Pack("v1", /*buildin=*/true);
+    auto package = Offline();
+    EXPECT_FALSE(package->DiscardCachedFile("Assets/DllBytes/HotUpdate.dll"));
+    EXPECT_EQ(package->LoadRawFileSync("Assets/DllBytes/HotUpdate.dll")->Status(), EOperationStatus::Succeed);
 }
 
 TEST_F(AssetSystemTest, HostModeRefusesBadServerAnswersAndWritesNothing) {

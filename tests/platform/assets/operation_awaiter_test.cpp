@@ -9,6 +9,7 @@
 
 #include "platform/assets/operation.h"
 #include "platform/async/task.h"
+#include "platform/core/errors.h"
 #include "support/kavo_test.h"
 
 namespace kavo::platform::assets {
@@ -126,6 +127,26 @@ TEST_F(OperationAwaiterTest, ChosenPhaseAndWorldTeardown) {
         EXPECT_FALSE(pending.IsCompleted());
     }
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(OperationAwaiterTest, CompletionCallbacksRunOnceInOrderAndCanBeTakenBack) {
+    std::vector<std::string> ran;
+    auto op = Start(0);
+    AsyncOperationBase::Callback removed([&](AsyncOperationBase&) { ran.push_back("removed"); });
+    op->Completed([&](AsyncOperationBase&) { ran.push_back("first"); });
+    op->Completed(removed);
+    op->Completed([](AsyncOperationBase&) { throw InvalidOperationError("callback failed"); });
+    op->Completed([&](AsyncOperationBase& done) {
+        ran.push_back("last " + std::string(OperationStatusName(done.Status())));
+        done.Completed([&](AsyncOperationBase&) { ran.push_back("added while done"); });  // runs at once
+    });
+    EXPECT_TRUE(op->RemoveCompleted(removed));
+    EXPECT_FALSE(op->RemoveCompleted(removed));
+    op->Complete(true);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "last Succeed", "added while done"}));
+    EXPECT_TRUE(log().Contains(LogLevel::Error, "kavo::InvalidOperationError: callback failed"));
+    op->Complete(false);  // finished already: nothing runs again
+    EXPECT_EQ(ran.size(), 3u);
 }
 
 TEST_F(OperationAwaiterTest, NullOperationFaultsTheTask) {

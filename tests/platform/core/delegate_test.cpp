@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -226,6 +228,116 @@ TEST_F(MulticastTest, CopyKeepsLiveEntries) {
     EXPECT_EQ(hits, 2);
     EXPECT_TRUE(copy.Remove(a));
     EXPECT_EQ(list.Count(), 2);
+}
+
+// Three subscribed callbacks "a", "b", "c"; each writes its letter, then runs its action (if any).
+struct SubscriptionFixture {
+    MulticastDelegate<void()> list;
+    Subscription subs[3];
+    Subscription extra;
+    std::string log;
+};
+
+TEST_F(MulticastTest, ASubscriptionUnsubscribesWhenItGoes) {
+    using Action = std::function<void(SubscriptionFixture&)>;
+    struct Case {
+        const char* what;
+        Action before;       // run before the first walk
+        Action during[3];    // run by a, b, c in their calls
+        const char* first;   // what the first walk calls
+        const char* second;  // and the next one
+        int count;           // callbacks left in the list
+    };
+    const Case cases[] = {
+        {"reset before the walk", [](auto& f) { f.subs[1].Reset(); }, {}, "ac", "ac", 2},
+        {"out of scope", [](auto& f) { Subscription gone = std::move(f.subs[1]); }, {}, "ac", "ac", 2},
+        {"assigned over", [](auto& f) { f.subs[0] = std::move(f.subs[2]); }, {}, "bc", "bc", 2},
+        {"released", [](auto& f) { f.subs[1].Release(); }, {}, "abc", "abc", 3},
+        {"the list moved",
+         [](auto& f) {
+             MulticastDelegate<void()> moved = std::move(f.list);
+             f.list = std::move(moved);
+             f.subs[1].Reset();
+         },
+         {},
+         "ac",
+         "ac",
+         2},
+        {"removes itself in its call", {}, {[](auto& f) { f.subs[0].Reset(); }, {}, {}}, "abc", "bc", 2},
+        {"drops a later one", {}, {[](auto& f) { f.subs[2] = Subscription(); }, {}, {}}, "ab", "ab", 2},
+        {"drops an earlier one", {}, {{}, {}, [](auto& f) { f.subs[0].Reset(); }}, "abc", "bc", 2},
+        {"subscribes during the walk",
+         {},
+         {{},
+          [](auto& f) {
+              if (!f.extra) f.extra = f.list.Subscribe([&f] { f.log += 'x'; });
+          },
+          {}},
+         "abc",
+         "abcx",
+         4},
+        {"clears the list", {}, {[](auto& f) { f.list.Clear(); }, {}, {}}, "a", "", 0},
+    };
+    for (const Case& c : cases) {
+        SubscriptionFixture f;
+        for (int i = 0; i < 3; ++i) {
+            f.subs[i] = f.list.Subscribe([&f, i, act = c.during[i]] {
+                f.log += static_cast<char>('a' + i);
+                if (act) act(f);
+            });
+        }
+        if (c.before) c.before(f);
+        f.list.Invoke();
+        EXPECT_EQ(f.log, c.first) << c.what;
+        f.log.clear();
+        f.list.Invoke();
+        EXPECT_EQ(f.log, c.second) << c.what;
+        EXPECT_EQ(f.list.Count(), c.count) << c.what;
+    }
+}
+
+TEST_F(MulticastTest, ASubscriptionOutlivesItsList) {
+    int calls = 0;
+    Subscription kept;
+    {
+        MulticastDelegate<void()> list;
+        kept = list.Subscribe([&] { ++calls; });
+        EXPECT_TRUE(kept.IsActive());
+        list.Invoke();
+    }
+    EXPECT_FALSE(kept.IsActive());
+    kept.Reset();  // the list is gone: nothing to do
+    EXPECT_EQ(calls, 1);
+
+    auto list = std::make_unique<MulticastDelegate<void()>>();
+    Subscription late = list->Subscribe([&] { ++calls; });
+    MulticastDelegate<void()> copy = *list;  // the copy's entry has no subscription
+    list.reset();
+    late = Subscription();
+    copy.Invoke();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(MulticastTest, SubscriptionsAndIdentityRemovalMeetInOneList) {
+    std::string log;
+    Action a([&] { log += 'a'; });
+    MulticastDelegate<void()> list;
+    list.Add(a);
+    Subscription sub = list.Subscribe(a);  // the same callback twice: two entries
+    EXPECT_FALSE(list.Subscribe(Action()).IsActive());
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_TRUE(list.Remove(a));  // the last added: the subscribed one
+    EXPECT_FALSE(sub.IsActive());
+    sub.Reset();  // its entry is already gone; the added one stays
+    list.Invoke();
+    EXPECT_EQ(log, "a");
+
+    // A callback that holds a subscription of its own list may die inside a removal.
+    auto inner = std::make_shared<Subscription>(list.Subscribe([&] { log += 'i'; }));
+    Subscription outer = list.Subscribe([inner, &log] { log += 'o'; });
+    inner.reset();
+    outer.Reset();
+    EXPECT_EQ(list.Count(), 1);
 }
 
 }  // namespace

@@ -68,5 +68,23 @@ TEST(FormatTest, MalformedFormatsRaiseNamingThePosition) {
     EXPECT_THROW(Format("{0:Q}", 1), FormatError);
 }
 
+TEST(FormatTest, OutputBeyondTheLimitIsRefused) {
+    // Outside text (a localisation) must not make the formatter allocate without bound.
+    std::string wide;
+    for (int i = 0; i < 200; ++i)
+        wide += "{0,999999}";
+    try {
+        Format(wide, "x");
+        FAIL() << "formatted";
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("longer than"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Format("{0}{0}{0}{0}{0}", std::string(kMaxFormatOutputBytes / 4, 'a')), FormatError);
+    // Up to the limit, padding is honoured in full.
+    EXPECT_EQ(Format("{0,999999}{0,999999}", "x").size(), 2u * 999999u);
+    const std::string big(kMaxFormatOutputBytes - 2, 'b');
+    EXPECT_EQ(Format("{0}{1}", big, "cd").size(), kMaxFormatOutputBytes);
+}
+
 }  // namespace
 }  // namespace kavo

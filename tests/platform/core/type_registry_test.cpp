@@ -66,6 +66,12 @@ namespace {
 
 using namespace test_types;
 
+struct Outer {
+    struct Inner {};
+};
+template <class T>
+struct Box {};
+
 // Never registered nor named by TypeOf before an instance asks for its type.
 class NeverNamed : public RefObject {};
 
@@ -92,6 +98,9 @@ TEST(TypeRegistryTest, NamesBaseAndFlags) {
     EXPECT_EQ(TypeOf<long long>().Name(), "Int64");
     EXPECT_EQ(TypeOf<std::string>().Name(), "String");
     EXPECT_EQ(TypeOf<std::vector<int32_t>>().Name(), "List<Int32>");
+    // Simple names drop namespaces and enclosing classes; template arguments stay as written.
+    EXPECT_EQ(TypeOf<Outer::Inner>().Name(), "Inner");
+    EXPECT_EQ(TypeOf<Box<Outer::Inner>>().Name(), "Box<kavo::(anonymous namespace)::Outer::Inner>");
     EXPECT_TRUE(TypeOf<double>().IsPrimitive());
     EXPECT_TRUE(TypeOf<double>().IsValueType());
     EXPECT_FALSE(TypeOf<std::string>().IsPrimitive());

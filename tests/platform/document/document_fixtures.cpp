@@ -1,5 +1,7 @@
 #include "document_fixtures.h"
 
+#include "platform/document/field_codecs.h"
+
 namespace kavo::test {
 
 std::vector<std::string>& ProbeJournal() {

@@ -68,8 +68,8 @@ class Probe : public platform::Behaviour {
 };
 
 // A handle to any component, for the lists of component references.
-inline platform::Handle<platform::Component> AnyComponent(std::shared_ptr<platform::Component> c) {
-    return platform::Handle<platform::Component>(c);
+inline platform::Handle<platform::Component> AnyComponent(platform::Handle<platform::Component> c) {
+    return c;
 }
 
 // A component type never registered: it cannot be created by name or copied.

@@ -35,7 +35,7 @@ class DocumentTest : public KavoTest {
 };
 
 // A window built in code with a field of every kind and references across the tree (a cycle included).
-std::shared_ptr<SceneObject> BuildWindow() {
+platform::Handle<SceneObject> BuildWindow() {
     auto root = SceneObject::Create("Window", TransformKind::RectTransform);
     root->SetLayer(5);
     root->SetTag("UI");
@@ -47,7 +47,7 @@ std::shared_ptr<SceneObject> BuildWindow() {
     root->AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
     auto probe = root->AddComponent<Probe>();
 
-    auto bar = SceneObject::Create("Bar", root.get(), TransformKind::RectTransform);
+    auto bar = SceneObject::Create("Bar", root.Get(), TransformKind::RectTransform);
     bar->GetRectTransform()->SetAnchoredPosition3D({10, -5, 2});
     auto slider = bar->AddComponent<ui::Slider>();
     slider->SetMaxValue(10);
@@ -58,7 +58,7 @@ std::shared_ptr<SceneObject> BuildWindow() {
     image->SetSprite({"Common", "Assets/Ui/bar.png"});
     image->SetFillAmount(0.25f);
 
-    auto label = SceneObject::Create("Label", root.get());
+    auto label = SceneObject::Create("Label", root.Get());
     label->GetTransform().SetLocalPosition({1, 2, 3});
     label->GetTransform().SetLocalEulerAngles({0, 90, 0});
     label->GetTransform().SetLocalScale({2, 2, 2});
@@ -70,7 +70,7 @@ std::shared_ptr<SceneObject> BuildWindow() {
     labelProbe->SetEnabled(false);
     labelProbe->peer = probe;
 
-    auto deep = SceneObject::Create("Deep", label.get());
+    auto deep = SceneObject::Create("Deep", label.Get());
     deep->SetActive(false);
     deep->AddComponent<Probe>()->label = "deep";
     deep->AddComponent<ui::Button>()->SetInteractable(false);
@@ -97,8 +97,7 @@ std::shared_ptr<SceneObject> BuildWindow() {
     probe->icon = {"Common", "Assets/Ui/icon.png"};
     probe->target = deep;
     probe->peer = labelProbe;
-    probe->anchor = platform::Handle<platform::Transform>(
-        std::static_pointer_cast<platform::Transform>(bar->GetTransform().shared_from_this()));
+    probe->anchor = &bar->GetTransform();
     probe->slider = slider;
     probe->links = {AnyComponent(image), AnyComponent(labelProbe), nullptr};
     return root;
@@ -124,7 +123,7 @@ TEST_F(DocumentTest, RoundTripThroughTemplateAndTwoInstancesGivesEqualDumps) {
     EXPECT_EQ(Renamed(platform::DumpTree(*b), "Window"), original);
 
     // Every internal reference points into its own copy.
-    for (const auto& copy : {tmpl, a, b}) {
+    for (SceneObject* copy : {tmpl.Root(), a.Get(), b.Get()}) {
         auto probe = copy->GetComponent<Probe>();
         auto label = copy->Find("Label");
         auto bar = copy->Find("Bar");
@@ -132,7 +131,7 @@ TEST_F(DocumentTest, RoundTripThroughTemplateAndTwoInstancesGivesEqualDumps) {
         EXPECT_EQ(probe->peer.Get(), label->GetComponent<Probe>());
         EXPECT_EQ(label->GetComponent<Probe>()->peer.Get(), probe);
         EXPECT_EQ(probe->target.Get(), copy->Find("Label/Deep"));
-        EXPECT_EQ(probe->anchor.Get().get(), &bar->GetTransform());
+        EXPECT_EQ(probe->anchor.Get(), &bar->GetTransform());
         EXPECT_EQ(probe->slider.Get(), bar->GetComponent<ui::Slider>());
         EXPECT_EQ(probe->links[0].Get(), bar->GetComponent<ui::Image>());
         EXPECT_EQ(probe->links[1].Get(), label->GetComponent<Probe>());
@@ -216,8 +215,8 @@ TEST_F(DocumentTest, DocumentUnderAParentAndWithEulerAngles) {
     auto child = platform::LoadDocument(
         Json::parse(
             R"({"objects": [{"name": "Arm", "transform": {"eulerAngles": [0, 90, 0], "scale": [2, 2, 2]}}]})"),
-        "Arm.doc", parent.get());
-    EXPECT_EQ(child->Parent(), parent.get());
+        "Arm.doc", parent.Get());
+    EXPECT_EQ(child->Parent(), parent.Get());
     EXPECT_TRUE(child->GetTransform().LocalRotation() == kavo::Quaternion::Euler(0, 90, 0));
     EXPECT_FLOAT_EQ(child->GetTransform().LocalScale().y, 2);
 }
@@ -242,7 +241,7 @@ TEST_F(DocumentTest, TemplateStaysOutOfTheScenesAndRunsNoHook) {
 
     // The world's end destroys templates too: their components get OnDestroy, never having awoken.
     platform::World::Reset();
-    EXPECT_FALSE(tmpl->IsAlive());
+    EXPECT_FALSE(tmpl);
     EXPECT_EQ(TakeProbeJournal(),
               (std::vector<std::string>{"box:OnDisable", "box:OnDestroy", "box:OnDestroy"}));
 }
@@ -260,7 +259,7 @@ TEST_F(DocumentTest, InactiveTemplateRootStaysInactiveInTheClone) {
 
 TEST_F(DocumentTest, ReferencesOutsideTheDumpedTreeAreNamed) {
     auto other = SceneObject::Create("Other");
-    auto otherChild = SceneObject::Create("Child", other.get());
+    auto otherChild = SceneObject::Create("Child", other.Get());
     auto root = SceneObject::Create("Root");
     auto probe = root->AddComponent<Probe>();
     probe->target = otherChild;
@@ -269,7 +268,7 @@ TEST_F(DocumentTest, ReferencesOutsideTheDumpedTreeAreNamed) {
     EXPECT_EQ(fields["target"], Json::parse(R"({"outside": "Other/Child"})"));
     EXPECT_EQ(fields["peer"], Json::parse(R"({"outside": "Other/Child", "component": "Probe"})"));
     // Dumped together, they are references again.
-    const Json both = platform::DumpTrees({other, root});
+    const Json both = platform::DumpTrees(std::vector<const SceneObject*>{other.Get(), root.Get()});
     EXPECT_EQ(both["objects"][1]["components"][0]["fields"]["target"], Json::parse(R"({"ref": 2})"));
 }
 
@@ -408,6 +407,14 @@ TEST_F(DocumentTest, MalformedJsonNamesTheDocumentAndTheByte) {
         EXPECT_EQ(std::string(e.what()).rfind("Broken.doc: /: malformed JSON at byte 14: ", 0), 0u)
             << e.what();
     }
+    // A number no double holds is the loader's error too, not the JSON library's.
+    try {
+        platform::LoadDocumentText(R"({"objects": [{"name": "a", "layer": 1e400}]})", "Huge.doc");
+        ADD_FAILURE() << "accepted";
+    } catch (const platform::DocumentError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Huge.doc: /: ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(scenes().DetachedRoots().empty());
 }
 
 TEST_F(DocumentTest, SceneDocumentsLoadByName) {

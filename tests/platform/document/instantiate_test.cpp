@@ -33,7 +33,7 @@ TEST_F(InstantiateTest, CopiesLiveStateAndKeepsOutsideReferences) {
     probe->SetEnabled(false);
     auto slider = root->AddComponent<platform::ui::Slider>();
     slider->SetValue(0.75f);  // state changed at run time is what gets copied
-    auto child = SceneObject::Create("Child", root.get());
+    auto child = SceneObject::Create("Child", root.Get());
     child->GetTransform().SetLocalPosition({4, 5, 6});
     ProbeJournal().clear();
 
@@ -56,31 +56,31 @@ TEST_F(InstantiateTest, CopiesLiveStateAndKeepsOutsideReferences) {
 TEST_F(InstantiateTest, ComponentFormReturnsTheCopyOfThatComponent) {
     auto parent = SceneObject::Create("Parent");
     auto root = SceneObject::Create("Root");
-    auto child = SceneObject::Create("Child", root.get());
+    auto child = SceneObject::Create("Child", root.Get());
     auto probe = child->AddComponent<Probe>();
-    auto copy = platform::Instantiate(*probe, parent.get());
+    auto copy = platform::Instantiate(*probe, parent.Get());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, probe);
     EXPECT_EQ(copy->GetSceneObject()->Name(), "Child(Clone)");
-    EXPECT_EQ(copy->GetSceneObject()->Parent(), parent.get());
+    EXPECT_EQ(copy->GetSceneObject()->Parent(), parent.Get());
     EXPECT_EQ(root->ChildCount(), 1);
 }
 
 TEST_F(InstantiateTest, LocalOrWorldPlacementUnderTheParent) {
     auto holder = SceneObject::Create("Holder");
     holder->GetTransform().SetLocalPosition({10, 0, 0});
-    auto original = SceneObject::Create("Original", holder.get());
+    auto original = SceneObject::Create("Original", holder.Get());
     original->GetTransform().SetLocalPosition({1, 2, 3});
     auto parent = SceneObject::Create("Parent");
     parent->GetTransform().SetLocalPosition({0, 100, 0});
     parent->GetTransform().SetLocalScale({2, 2, 2});
 
-    auto local = platform::Instantiate(*original, parent.get());
+    auto local = platform::Instantiate(*original, parent.Get());
     EXPECT_TRUE(local->GetTransform().LocalPosition() == kavo::Vector3(1, 2, 3));
-    auto world = platform::Instantiate(*original, parent.get(), true);
+    auto world = platform::Instantiate(*original, parent.Get(), true);
     EXPECT_TRUE(world->GetTransform().Position() == kavo::Vector3(11, 2, 3));
     EXPECT_TRUE(world->GetTransform().LossyScale() == kavo::Vector3(1, 1, 1));
-    EXPECT_EQ(world->Parent(), parent.get());
+    EXPECT_EQ(world->Parent(), parent.Get());
 }
 
 TEST_F(InstantiateTest, HooksRunTopDownAsForANewTree) {
@@ -91,7 +91,7 @@ TEST_F(InstantiateTest, HooksRunTopDownAsForANewTree) {
                                            "A.template");
     auto parent = SceneObject::Create("Parent");
     parent->SetActive(false);
-    auto copy = platform::Instantiate(*tmpl, parent.get());
+    auto copy = platform::Instantiate(*tmpl, parent.Get());
     EXPECT_TRUE(ProbeJournal().empty());  // under an inactive parent nothing wakes
     parent->SetActive(true);
     EXPECT_EQ(ProbeJournal(), (std::vector<std::string>{"a:Awake peer=none", "a:OnEnable",
@@ -100,24 +100,26 @@ TEST_F(InstantiateTest, HooksRunTopDownAsForANewTree) {
 
 TEST_F(InstantiateTest, RefusalsLeaveNothingBehind) {
     auto root = SceneObject::Create("Root");
-    SceneObject::Create("Child", root.get())->AddComponent<Unregistered>();
+    SceneObject::Create("Child", root.Get())->AddComponent<Unregistered>();
     const size_t live = scenes().LiveObjectCount();
     EXPECT_THROW(platform::Instantiate(*root), InvalidOperationError);
     EXPECT_EQ(scenes().LiveObjectCount(), live);
     EXPECT_TRUE(scenes().DetachedRoots().empty());
 
-    EXPECT_THROW(platform::Instantiate(std::shared_ptr<SceneObject>()), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(platform::Handle<SceneObject>()), ArgumentError);
     auto gone = SceneObject::Create("Gone");
+    auto goneMemory = gone->SharedAs<SceneObject>();  // a destroyed object still in memory
     platform::DestroyImmediate(gone);
-    EXPECT_THROW(platform::Instantiate(*gone), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(gone), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(*goneMemory), ArgumentError);
     auto fine = SceneObject::Create("Fine");
-    EXPECT_THROW(platform::Instantiate(*fine, gone.get()), ArgumentError);
+    EXPECT_THROW(platform::Instantiate(*fine, goneMemory.get()), ArgumentError);
 }
 
 TEST_F(InstantiateTest, DetachedTreesWaitUntilAttached) {
     auto& graph = scenes();
     auto root = graph.CreateDetachedObject("Proto");
-    auto child = SceneObject::Create("Part", root.get());
+    auto child = SceneObject::Create("Part", root.Get());
     child->AddComponent<Probe>()->label = "part";
     EXPECT_FALSE(child->ActiveInHierarchy());
     EXPECT_EQ(child->GetScene(), nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,20 +17,22 @@ class ApplicationTest : public test::KavoTest {};
 
 TEST_F(ApplicationTest, QuitNotifiesSubscribersThenMarksQuitting) {
     std::vector<std::string> calls;
-    Application::QuittingToken second = 0;
-    Application::SubscribeQuitting([&] {
+    Subscription second;
+    Subscription first = Application::SubscribeQuitting([&] {
         calls.push_back(std::string("first sees quitting=") + (Application::IsQuitting() ? "yes" : "no"));
-        Application::UnsubscribeQuitting(second);  // removed during the walk: skipped
+        second.Reset();  // removed during the walk: skipped
     });
     second = Application::SubscribeQuitting([&] { calls.push_back("second"); });
-    Application::SubscribeQuitting([] { throw InvalidOperationError("subscriber failed"); });
-    auto removed = Application::SubscribeQuitting([&] { calls.push_back("removed"); });
-    Application::SubscribeQuitting([&] {
+    Subscription throwing =
+        Application::SubscribeQuitting([] { throw InvalidOperationError("subscriber failed"); });
+    Subscription removed = Application::SubscribeQuitting([&] { calls.push_back("removed"); });
+    Subscription last = Application::SubscribeQuitting([&] {
         calls.push_back("last");
         Application::Quit();  // re-entrant: ignored
     });
-    EXPECT_TRUE(Application::UnsubscribeQuitting(removed));
-    EXPECT_FALSE(Application::UnsubscribeQuitting(removed));
+    removed.Reset();
+    EXPECT_FALSE(removed.IsActive());
+    EXPECT_THROW((void)Application::SubscribeQuitting(nullptr), ArgumentError);
 
     EXPECT_FALSE(Application::IsQuitting());
     Application::Quit(3);
@@ -47,7 +50,8 @@ TEST_F(ApplicationTest, QuitNotifiesSubscribersThenMarksQuitting) {
 TEST_F(ApplicationTest, QuitSavesTheSettingsStore) {
     auto file = Application::PersistentDataPath() / "settings.json";
     SettingsStore::SetCurrent(std::make_shared<SettingsStore>(file));
-    Application::SubscribeQuitting([] { SettingsStore::Current().SetInt("LastExit", 1); });
+    Subscription save =
+        Application::SubscribeQuitting([] { SettingsStore::Current().SetInt("LastExit", 1); });
     Application::Quit();
     EXPECT_EQ(SettingsStore(file).GetInt("LastExit"), 1);
 }
@@ -68,7 +72,7 @@ TEST_F(ApplicationTest, StateAndRestart) {
     auto folder = Application::PersistentDataPath();
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     bool notified = false;
-    Application::SubscribeQuitting([&] { notified = true; });
+    Subscription notify = Application::SubscribeQuitting([&] { notified = true; });
     Application::Quit();
 
     // A fresh start without a data folder of its own gets a new temporary one.
@@ -84,6 +88,7 @@ TEST_F(ApplicationTest, StateAndRestart) {
     notified = false;
     Application::Quit();
     EXPECT_FALSE(notified);  // subscribers were dropped
+    EXPECT_FALSE(notify.IsActive());
 
     auto chosen = Application::PersistentDataPath() / "chosen";
     Application::SetPersistentDataPath(chosen);
@@ -94,17 +99,13 @@ TEST_F(ApplicationTest, StateAndRestart) {
 // Start hooks registered by a test, removed again when it ends.
 class TestStartHooks {
   public:
-    ~TestStartHooks() {
-        for (auto token : m_tokens)
-            Application::UnregisterStartHook(token);
-    }
-    Application::StartHookToken Add(std::function<void()> hook) {
-        m_tokens.push_back(Application::RegisterStartHook(std::move(hook)));
-        return m_tokens.back();
+    Subscription& Add(Delegate<void()> hook) {
+        m_hooks.push_back(std::make_unique<Subscription>(Application::RegisterStartHook(std::move(hook))));
+        return *m_hooks.back();
     }
 
   private:
-    std::vector<Application::StartHookToken> m_tokens;
+    std::vector<std::unique_ptr<Subscription>> m_hooks;
 };
 
 TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
@@ -115,7 +116,7 @@ TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
         ran.push_back("b");
         throw InvalidOperationError("b failed");
     });
-    Application::StartHookToken cToken = hooks.Add([&] { ran.push_back("c"); });
+    Subscription& c = hooks.Add([&] { ran.push_back("c"); });
     Frames(2);
     EXPECT_TRUE(ran.empty());  // the frame loop never runs them
 
@@ -124,24 +125,34 @@ TEST_F(ApplicationTest, StartHooksRunInOrderOnEachCallOnly) {
     EXPECT_TRUE(log().Contains(LogLevel::Error, DescribeException(InvalidOperationError("b failed"))));
 
     ran.clear();
-    EXPECT_TRUE(Application::UnregisterStartHook(cToken));
-    EXPECT_FALSE(Application::UnregisterStartHook(cToken));
+    c.Reset();
+    EXPECT_FALSE(c.IsActive());
     RestartHost();  // keeps the hooks
     Application::RunStartHooks();
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
-    EXPECT_THROW(Application::RegisterStartHook(nullptr), ArgumentError);
+    EXPECT_THROW((void)Application::RegisterStartHook(nullptr), ArgumentError);
+
+    {
+        const StartHook scoped([&] { ran.push_back("scoped"); });
+        ran.clear();
+        Application::RunStartHooks();
+        EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "scoped"}));
+    }
+    ran.clear();
+    Application::RunStartHooks();  // a StartHook unregisters when it goes
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ApplicationTest, StartHooksChangedWhileTheyRun) {
     std::vector<std::string> ran;
     TestStartHooks hooks;
-    Application::StartHookToken second = 0;
+    Subscription* second = nullptr;
     hooks.Add([&] {
         ran.push_back("first");
-        Application::UnregisterStartHook(second);
+        second->Reset();
         hooks.Add([&] { ran.push_back("added"); });
     });
-    second = hooks.Add([&] { ran.push_back("second"); });
+    second = &hooks.Add([&] { ran.push_back("second"); });
     Application::RunStartHooks();
     EXPECT_EQ(ran, std::vector<std::string>{"first"});  // removed: skipped; added: next time
     ran.clear();

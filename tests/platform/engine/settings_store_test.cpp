@@ -139,6 +139,9 @@ TEST_F(SettingsStoreTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         "",                                                              // empty
         "[1, 2]",                                                        // not ours
         "{\"format\": 2, \"entries\": {}}",                              // unknown format
+        "{\"format\": 1.5, \"entries\": {}}",                            // not a whole format
+        "{\"format\": 1e23, \"entries\": {}}",                           // beyond any int
+        "{\"format\": 1, \"entries\": {\"a\": {\"float\": 1e400}}}",     // beyond any double
         "{\"format\": 1, \"entries\": {\"a\": {\"int\": 1.5}}}",         // wrong value type
         "{\"format\": 1, \"entries\": {\"a\": {\"int\": 3000000000}}}",  // out of range
         "{\"format\": 1, \"entries\": {\"a\": {\"bool\": true}}}",       // unknown type

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/type_registry.h"
 #include "support/kavo_test.h"
 
 namespace kavo::platform::gameframework {
@@ -22,6 +23,12 @@ struct LoudPing : Ping {};
 class EventBusTest : public test::KavoTest {
   protected:
     std::vector<std::string> calls;
+    std::vector<Subscription> kept;  // listeners that stay for the whole test
+
+    template <EventMessage T, class F>
+    void Listen(F&& listener) {
+        kept.push_back(EventBus::AddListener<T>(std::forward<F>(listener)));
+    }
 
     // A listener that records its name (and the ping's value when there is one).
     auto Recorder(std::string name) {
@@ -33,11 +40,10 @@ class EventBusTest : public test::KavoTest {
 };
 
 TEST_F(EventBusTest, DeliversToTheExactClassNewestFirst) {
-    EventBus::AddListener<Ping>(Recorder("a"));
-    EventBus::AddListener<Ping>(
-        [this](const Ping& p) { calls.push_back("typed" + std::to_string(p.value)); });
-    EventBus::AddListener<Ping>(Recorder("c"));
-    EventBus::AddListener<Pong>(Recorder("pong"));
+    Listen<Ping>(Recorder("a"));
+    Listen<Ping>([this](const Ping& p) { calls.push_back("typed" + std::to_string(p.value)); });
+    Listen<Ping>(Recorder("c"));
+    Listen<Pong>(Recorder("pong"));
     Ping ping;
     ping.value = 7;
     EventBus::SendMessage(ping);
@@ -50,18 +56,18 @@ TEST_F(EventBusTest, DeliversToTheExactClassNewestFirst) {
 }
 
 TEST_F(EventBusTest, ListenersAddedOrRemovedDuringASend) {
-    ListenerId a = 0, self = 0, d = 0;
+    Subscription a, self, d;
     a = EventBus::AddListener<Ping>(Recorder("a"));
-    EventBus::AddListener<Ping>(Recorder("b"));
+    Listen<Ping>(Recorder("b"));
     self = EventBus::AddListener<Ping>([&](const IEventMessage&) {
         calls.push_back("self");
-        EXPECT_TRUE(EventBus::RemoveListener(self));     // removing the running listener is safe
-        EXPECT_TRUE(EventBus::RemoveListener(a));        // not reached yet: not called
+        self.Reset();                                    // removing the running listener is safe
+        a.Reset();                                       // not reached yet: not called
         d = EventBus::AddListener<Ping>(Recorder("d"));  // added: not called by this send
         for (int i = 0; i < 64; ++i)
-            EventBus::AddListener<Pong>([](const Pong&) {});
+            Listen<Pong>([](const Pong&) {});
     });
-    EventBus::AddListener<Ping>(Recorder("e"));
+    Listen<Ping>(Recorder("e"));
     EventBus::SendMessage(Ping{});
     EXPECT_EQ(calls, (std::vector<std::string>{"e", "self", "b"}));
 
@@ -69,21 +75,22 @@ TEST_F(EventBusTest, ListenersAddedOrRemovedDuringASend) {
     EventBus::SendMessage(Ping{});
     EXPECT_EQ(calls, (std::vector<std::string>{"d", "e", "b"}));
     EXPECT_EQ(EventBus::ListenerCount<Ping>(), 3u);
-    EXPECT_FALSE(EventBus::RemoveListener(a));
-    EXPECT_FALSE(EventBus::RemoveListener(0));
-    EXPECT_TRUE(EventBus::RemoveListener(d));
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_TRUE(d.IsActive());
+    d = Subscription();
+    EXPECT_EQ(EventBus::ListenerCount<Ping>(), 2u);
 }
 
 TEST_F(EventBusTest, NestedSendsDeliverInFull) {
     // The chain of the patch flow: a listener's handler sends another message whose listener sends back.
-    EventBus::AddListener<Ping>(Recorder("ping-old"));
-    EventBus::AddListener<Ping>([&](const Ping& p) {
+    Listen<Ping>(Recorder("ping-old"));
+    Listen<Ping>([&](const Ping& p) {
         calls.push_back("ping" + std::to_string(p.value));
         if (p.value == 1) EventBus::SendMessage(Pong{});
     });
-    EventBus::AddListener<Pong>([&](const Pong&) {
+    Listen<Pong>([&](const Pong&) {
         calls.push_back("pong");
-        EventBus::AddListener<Ping>(Recorder("late"));
+        Listen<Ping>(Recorder("late"));
         Ping again;
         again.value = 2;
         EventBus::SendMessage(again);
@@ -95,15 +102,15 @@ TEST_F(EventBusTest, NestedSendsDeliverInFull) {
 }
 
 TEST_F(EventBusTest, AListenersExceptionIsLoggedAndDeliveryGoesOn) {
-    EventBus::AddListener<Ping>(Recorder("first"));
-    EventBus::AddListener<Ping>([](const Ping&) { throw InvalidOperationError("UserEventDefine.Unknown"); });
-    EventBus::AddListener<Ping>([](const Ping&) { throw 42; });
+    Listen<Ping>(Recorder("first"));
+    Listen<Ping>([](const Ping&) { throw InvalidOperationError("UserEventDefine.Unknown"); });
+    Listen<Ping>([](const Ping&) { throw 42; });
     EXPECT_NO_THROW(EventBus::SendMessage(Ping{}));
     EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
     EXPECT_EQ(log().Texts(LogLevel::Error),
               (std::vector<std::string>{"unknown exception",
                                         "kavo::InvalidOperationError: UserEventDefine.Unknown"}));
-    EXPECT_THROW(EventBus::AddListener(typeid(Ping), MessageListener()), ArgumentError);
+    EXPECT_THROW((void)EventBus::AddListener(typeid(Ping), MessageListener()), ArgumentError);
 }
 
 TEST_F(EventBusTest, GroupsRemoveTheirOwnListenersTogether) {
@@ -130,14 +137,47 @@ TEST_F(EventBusTest, GroupsRemoveTheirOwnListenersTogether) {
 }
 
 TEST_F(EventBusTest, DestroyDuringASendStopsTheRest) {
-    EventBus::AddListener<Ping>(Recorder("never"));
-    EventBus::AddListener<Ping>([&](const Ping&) {
+    Listen<Ping>(Recorder("never"));
+    Listen<Ping>([&](const Ping&) {
         calls.push_back("destroy");
         RestartHost();
     });
+    Subscription outlived = EventBus::AddListener<Pong>(Recorder("pong"));
     EventBus::SendMessage(Ping{});
     EXPECT_EQ(calls, (std::vector<std::string>{"destroy"}));
     EXPECT_EQ(EventBus::ListenerCount<Ping>(), 0u);
+    EXPECT_FALSE(outlived.IsActive());  // the bus's lists went with the restart; dropping it later is safe
+}
+
+TEST_F(EventBusTest, MessageHandlersActOnTheExactClass) {
+    MessageHandlers handlers;
+    handlers.On<Ping>([this](const Ping& p) { calls.push_back("ping" + std::to_string(p.value)); })
+        .On<Pong>([this](const Pong&) { calls.push_back("pong"); })
+        .On<Ping>([this](const Ping& p) { calls.push_back("replaced" + std::to_string(p.value)); });
+    Ping ping;
+    ping.value = 3;
+    handlers.Handle(ping);
+    EXPECT_TRUE(handlers.TryHandle(Pong{}));
+    EXPECT_FALSE(handlers.TryHandle(LoudPing{}));  // a derived class is a class of its own
+    EXPECT_EQ(calls, (std::vector<std::string>{"replaced3", "pong"}));
+    try {
+        handlers.Handle(LoudPing{});
+        ADD_FAILURE() << "no listener: expected NotImplementedError";
+    } catch (const NotImplementedError& e) {
+        EXPECT_STREQ(e.what(), "kavo::platform::gameframework::(anonymous namespace)::LoudPing");
+    }
+
+    // Registered on the bus once per class, in the order the classes were first added.
+    calls.clear();
+    EventGroup group;
+    handlers.ListenIn(group, MessageListener([&](const IEventMessage& m) {
+                          calls.push_back(MessageType(m).Name());
+                          handlers.Handle(m);
+                      }));
+    EXPECT_EQ(group.Count(), 2u);
+    EventBus::SendMessage(Pong{});
+    EventBus::SendMessage(ping);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Pong", "pong", "Ping", "replaced3"}));
 }
 
 }  // namespace

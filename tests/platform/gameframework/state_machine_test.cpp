@@ -113,19 +113,5 @@ TEST_F(StateMachineTest, DuplicateAndUnknownNodesAreErrorLogsThatChangeNothing) 
                                   "State node not found: FsmNeverAdded"}));
 }
 
-struct Outer {
-    struct Inner {};
-};
-template <class T>
-struct Box {};
-
-TEST(SimpleTypeNameTest, DropsNamespacesAndEnclosingClasses) {
-    EXPECT_EQ(SimpleTypeName<Outer::Inner>(), "Inner");
-    EXPECT_EQ(SimpleTypeName<StateMachine>(), "StateMachine");
-    EXPECT_EQ(SimpleTypeName<Box<Outer::Inner>>(),
-              "Box<kavo::platform::gameframework::(anonymous namespace)::Outer::Inner>");
-    EXPECT_EQ(SimpleTypeName<int>(), "Int32");  // the registry's name of a primitive
-}
-
 }  // namespace
 }  // namespace kavo::platform::gameframework

@@ -7,6 +7,7 @@
 
 #include "net_test_support.h"
 #include "platform/core/errors.h"
+#include "platform/core/safe_names.h"
 
 namespace kavo::platform::net {
 namespace {
@@ -86,7 +87,8 @@ class VerifiedDownloaderTest : public test::NetTest {
 
     bool NoTempFiles() const {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(OutDir())) {
-            if (entry.path().extension() == ".tmp") return false;
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") && name.ends_with(".tmp")) return false;
         }
         return true;
     }
@@ -192,6 +194,23 @@ TEST_F(VerifiedDownloaderTest, StopsAtMoreBytesThanExpected) {
     }
 }
 
+TEST_F(VerifiedDownloaderTest, TemporaryFilesNeverMeetAServerName) {
+    // A server may name one file after another's temporary file; the later rename must not carry the
+    // wrong bytes into place. The stall makes "a.rawfile" finish last.
+    auto items =
+        Serve({{"a.rawfile", test::TestBytes(30000, 1)}, {"a.rawfile.tmp", test::TestBytes(20000, 2)}});
+    server().SetFault("/v/a.rawfile", Fault{FaultKind::Stall, 1, 0.5});
+    auto d = Make(items);
+    ASSERT_TRUE(Run(*d));
+    EXPECT_EQ(d->Status(), DownloaderStatus::Succeeded) << d->Error();
+    EXPECT_TRUE(test::ReadFile(OutDir() / "a.rawfile") == test::TestBytes(30000, 1));
+    EXPECT_TRUE(test::ReadFile(OutDir() / "a.rawfile.tmp") == test::TestBytes(20000, 2));
+    EXPECT_TRUE(NoTempFiles());
+    // The temporary name is one the safe-name rule refuses, so no manifest can list it.
+    for (const auto& item : items)
+        EXPECT_FALSE(IsSafeFileName(TempPathFor(item.destination).filename().string()));
+}
+
 TEST_F(VerifiedDownloaderTest, LocalWriteErrorsFailAtOnce) {
     for (const std::size_t size : {20000, 3000000}) {
         SCOPED_TRACE(size);
@@ -274,6 +293,41 @@ TEST_F(VerifiedDownloaderTest, StalledTriesTimeOut) {
     EXPECT_NE(report.errors[0].second.find("timed out"), std::string::npos) << report.errors[0].second;
     EXPECT_FALSE(std::filesystem::exists(items[0].destination));
     EXPECT_TRUE(NoTempFiles());
+}
+
+TEST_F(VerifiedDownloaderTest, ATrickleThatWouldNeverFinishFailsAtItsDeadline) {
+    // Two bytes a second keep clear of the low-speed rule; only the deadline from the size stops them.
+    auto items =
+        Serve({{"slow.bundle", test::TestBytes(5000, 3)}, {"fast.bundle", test::TestBytes(200000, 4)}});
+    server().SetFault("/v/slow.bundle", Fault{FaultKind::Trickle});
+    DownloaderOptions options;
+    options.min_average_bytes_per_second = 20000;
+    options.deadline_base_seconds = 0.5;
+    options.max_retries = 1;
+    EXPECT_DOUBLE_EQ(TryDeadlineSeconds(options, 5000), 0.75);
+    auto d = Make(items, options);
+    Report report;
+    report.Attach(*d);
+    ASSERT_TRUE(Run(*d));
+    EXPECT_EQ(d->Status(), DownloaderStatus::Failed);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].first, "slow.bundle");
+    EXPECT_NE(report.errors[0].second.find("timed out"), std::string::npos) << report.errors[0].second;
+    EXPECT_EQ(server().RequestCount("/v/slow.bundle"), 2);
+    EXPECT_FALSE(std::filesystem::exists(items[0].destination));
+    // The other file, well within its own deadline, is in place.
+    EXPECT_TRUE(test::ReadFile(items[1].destination) == test::TestBytes(200000, 4));
+    EXPECT_TRUE(NoTempFiles());
+
+    // The deadline grows with the size and never passes an overall time-out.
+    options.timeout_seconds = 0.6;
+    EXPECT_DOUBLE_EQ(TryDeadlineSeconds(options, 5000), 0.6);
+    options.min_average_bytes_per_second = 0;
+    EXPECT_DOUBLE_EQ(TryDeadlineSeconds(options, 5000), 0.6);
+    options.timeout_seconds = 0;
+    EXPECT_DOUBLE_EQ(TryDeadlineSeconds(options, 5000), 0);
+    options.min_average_bytes_per_second = -1;
+    EXPECT_THROW(Make(items, options), ArgumentError);
 }
 
 TEST_F(VerifiedDownloaderTest, KeepsAtMostTheConfiguredNumberInFlight) {

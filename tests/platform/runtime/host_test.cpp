@@ -55,7 +55,7 @@ TEST(HostTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind) {
         EXPECT_FALSE(SettingsStore::Current().HasKey("score"));
         SettingsStore::Current().SetInt("score", 3);
         bool quitting = false;
-        Application::SubscribeQuitting([&] { quitting = true; });
+        Subscription quitSubscription = Application::SubscribeQuitting([&] { quitting = true; });
         const std::filesystem::path data = Application::PersistentDataPath();
         World::Current().Step(1.0 / 60.0);
 
@@ -73,6 +73,7 @@ TEST(HostTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind) {
         EXPECT_FALSE(std::filesystem::exists(data));  // the temporary data folder went with the host
         Application::Quit();
         EXPECT_FALSE(quitting);  // subscribers were dropped
+        EXPECT_FALSE(quitSubscription.IsActive());
         Host::Shutdown();        // a second shutdown does nothing
     }
 }

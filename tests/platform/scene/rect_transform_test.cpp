@@ -38,7 +38,7 @@ class RectTransformTest : public KavoTest {
         root->SetSizeDelta({400, 300});
         root->SetLocalPosition({1000, 500, 0});
         root->SetLocalScale({2, 2, 1});
-        panel = SceneObject::Create("panel", canvas.get(), TransformKind::RectTransform);
+        panel = SceneObject::Create("panel", canvas.Get(), TransformKind::RectTransform);
         rt = panel->GetRectTransform();
         rt->SetAnchorMin({0.1f, 0.2f});
         rt->SetAnchorMax({0.6f, 0.9f});
@@ -73,7 +73,7 @@ class RectTransformTest : public KavoTest {
         ExpectNear(corners[3], toWorld({tr.x, bl.y}), what + ": bottom-right");
     }
 
-    std::shared_ptr<SceneObject> canvas, panel;
+    platform::Handle<SceneObject> canvas, panel;
     RectTransform* root = nullptr;
     RectTransform* rt = nullptr;
 };
@@ -81,7 +81,7 @@ class RectTransformTest : public KavoTest {
 // Setting any one field keeps the anchors and what the engine keeps, and the laws hold afterwards, nested
 // too.
 TEST_F(RectTransformTest, SettingAnyFieldKeepsTheLaws) {
-    auto inner = SceneObject::Create("inner", panel.get(), TransformKind::RectTransform);
+    auto inner = SceneObject::Create("inner", panel.Get(), TransformKind::RectTransform);
     auto* leaf = inner->GetRectTransform();
     leaf->SetAnchorMin({0.25f, 0});
     leaf->SetAnchorMax({0.75f, 0.5f});
@@ -224,7 +224,7 @@ TEST_F(RectTransformTest, RootsTakeAZeroRectUnlessAProviderGivesOne) {
     EXPECT_EQ(r->GetRect(), Rect(-5, -10, 10, 20));
     // Under a plain transform as well.
     auto plain = SceneObject::Create("plain");
-    lone->SetParent(plain.get(), false);
+    lone->SetParent(plain.Get(), false);
     EXPECT_EQ(r->ParentRect(), Rect());
     world().Scenes().SetRootRectProvider([](const RectTransform&) { return Rect(-50, -25, 100, 50); });
     EXPECT_EQ(r->GetRect(), Rect(-55, -35, 110, 70));
@@ -252,7 +252,7 @@ TEST_F(RectTransformTest, ReparentingKeepsWorldCornersOrAnchoredValues) {
     for (int i = 0; i < 4; ++i)
         ExpectNear(after[i], before[i], "corner " + std::to_string(i));
     const Vector2 ap = rt->AnchoredPosition();
-    panel->SetParent(canvas.get(), false);
+    panel->SetParent(canvas.Get(), false);
     ExpectNear(rt->AnchoredPosition(), ap, "anchoredPosition kept");
     rt->SetLocalScale({1, 1, 1});  // the law helper reads corners in the parent's space, unscaled
     ExpectLaws(*rt, "back under the canvas");

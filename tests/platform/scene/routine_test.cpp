@@ -13,11 +13,11 @@ namespace {
 
 using platform::Routine;
 using platform::SceneObject;
+using platform::WaitForCondition;
 using platform::WaitForEndOfFrame;
 using platform::WaitForNextFrame;
 using platform::WaitForSeconds;
 using platform::WaitForSecondsRealtime;
-using platform::WaitForCondition;
 using Lines = std::vector<std::string>;
 
 // Writes a line when its frame is destroyed, so that tests see frames freed without running on.
@@ -44,8 +44,8 @@ class RoutineTest : public KavoTest {
         owner = object->AddComponent<Recorder>("o", true);
         TakeJournal();
     }
-    std::shared_ptr<SceneObject> object;
-    std::shared_ptr<Recorder> owner;
+    platform::Handle<SceneObject> object;
+    platform::Handle<Recorder> owner;
 };
 
 TEST_F(RoutineTest, FirstStepRunsInsideStartThenOnePerFrameAfterUpdate) {
@@ -125,7 +125,7 @@ TEST_F(RoutineTest, NestedRoutinesRunInlineAndPassExceptionsUp) {
                             "tail:end", "tail:freed"}));
     ASSERT_EQ(log().Count(platform::LogLevel::Error), 1u);
     EXPECT_EQ(log().Entries()[0].text, "kavo::InvalidOperationError: outer failed");
-    EXPECT_EQ(log().Entries()[0].context, owner.get());
+    EXPECT_EQ(log().Entries()[0].context, owner.Get());
     EXPECT_EQ(world().Scenes().Routines().Count(), 0u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(RoutineTest, WhatStopsARoutine) {
         {"deactivating an ancestor",
          [](RoutineTest& t, platform::RoutineHandle) {
              auto p = SceneObject::Create("p");
-             t.object->SetParent(p.get());
+             t.object->SetParent(p.Get());
              p->SetActive(false);
              p->SetActive(true);
          },

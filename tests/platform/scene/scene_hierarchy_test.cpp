@@ -20,7 +20,7 @@ std::vector<std::string> Names(const SceneObject& o) {
     return names;
 }
 
-std::vector<std::string> Labels(const std::vector<std::shared_ptr<Recorder>>& rs) {
+std::vector<std::string> Labels(const std::vector<platform::Handle<Recorder>>& rs) {
     std::vector<std::string> labels;
     for (const auto& r : rs)
         labels.push_back(r->Label());
@@ -44,7 +44,7 @@ class SceneHierarchyTest : public KavoTest {
 TEST_F(SceneHierarchyTest, ChildrenKeepTheirOrderAndSiblingIndexMovesThem) {
     auto p = SceneObject::Create("p");
     for (const char* n : {"a", "b", "c", "d"})
-        SceneObject::Create(n, p.get());
+        SceneObject::Create(n, p.Get());
     p->GetChild(1)->SetActive(false);  // inactive children stay listed
     EXPECT_EQ(Names(*p), (std::vector<std::string>{"a", "b", "c", "d"}));
     p->FindChild("d")->SetAsFirstSibling();
@@ -66,9 +66,9 @@ TEST_F(SceneHierarchyTest, ChildrenKeepTheirOrderAndSiblingIndexMovesThem) {
 
 TEST_F(SceneHierarchyTest, FindByNameAndPath) {
     auto root = SceneObject::Create("root");
-    auto a = SceneObject::Create("a", root.get());
-    auto b = SceneObject::Create("b", a.get());
-    auto c = SceneObject::Create("c", b.get());
+    auto a = SceneObject::Create("a", root.Get());
+    auto b = SceneObject::Create("b", a.Get());
+    auto c = SceneObject::Create("c", b.Get());
     b->SetActive(false);
     EXPECT_EQ(root->Find("a/b/c"), c);  // inactive ones are found
     EXPECT_EQ(root->Find("a"), a);
@@ -76,7 +76,7 @@ TEST_F(SceneHierarchyTest, FindByNameAndPath) {
     EXPECT_EQ(root->Find("a/x/c"), nullptr);
     EXPECT_EQ(root->Find("a//b"), nullptr);
     EXPECT_EQ(root->Find(""), nullptr);
-    EXPECT_EQ(root->GetTransform().Find("a/b")->GetSceneObject(), b.get());
+    EXPECT_EQ(root->GetTransform().Find("a/b")->GetSceneObject(), b.Get());
     // World lookups see active objects only.
     auto& scenes = world().Scenes();
     EXPECT_EQ(scenes.FindObject("a"), a);
@@ -96,7 +96,7 @@ TEST_F(SceneHierarchyTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     auto& ot = o->GetTransform();
     ot.SetLocalPosition({1, 2, 3});
 
-    o->SetParent(p.get(), true);
+    o->SetParent(p.Get(), true);
     ExpectNear(ot.Position(), {1, 2, 3});
     ExpectNear(ot.LocalPosition(), {1, 4.5f, 1.5f});  // (1-10, 2, 3) rotated by -90 about z, halved
     ExpectNear(ot.LossyScale(), {1, 1, 1});
@@ -104,7 +104,7 @@ TEST_F(SceneHierarchyTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
 
     o->SetParent(nullptr, false);
     ExpectNear(ot.Position(), {1, 4.5f, 1.5f});
-    o->SetParent(p.get(), false);
+    o->SetParent(p.Get(), false);
     ExpectNear(ot.Position(), {10 - 4.5f * 2, 2, 3});
     ExpectNear(ot.InverseTransformPoint(ot.TransformPoint({3, -1, 2})), {3, -1, 2});
     ExpectNear(pt.TransformPoint({1, 0, 0}), {10, 2, 0});
@@ -117,15 +117,15 @@ TEST_F(SceneHierarchyTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
 
 TEST_F(SceneHierarchyTest, SetParentRefusesCyclesAndDestroyedObjects) {
     auto a = SceneObject::Create("a");
-    auto b = SceneObject::Create("b", a.get());
-    a->SetParent(b.get());
-    a->SetParent(a.get());
+    auto b = SceneObject::Create("b", a.Get());
+    a->SetParent(b.Get());
+    a->SetParent(a.Get());
     EXPECT_EQ(a->Parent(), nullptr);
     EXPECT_EQ(log().Count(platform::LogLevel::Error), 2u);
-    auto dead = SceneObject::Create("dead");
-    platform::DestroyImmediate(dead);
+    auto dead = SceneObject::Create("dead")->SharedAs<SceneObject>();  // kept in memory
+    platform::DestroyImmediate(dead.get());
     b->SetParent(dead.get());
-    EXPECT_EQ(b->Parent(), a.get());
+    EXPECT_EQ(b->Parent(), a.Get());
     EXPECT_THROW(SceneObject::Create("x", dead.get()), InvalidOperationError);
     EXPECT_TRUE(b->IsChildOf(*a));
     EXPECT_TRUE(a->IsChildOf(*a));
@@ -136,11 +136,11 @@ TEST_F(SceneHierarchyTest, ReparentingRaisesParentChangedAndActivation) {
     auto off = SceneObject::Create("off");
     off->SetActive(false);
     auto o = SceneObject::Create("o");
-    auto child = SceneObject::Create("child", o.get());
+    auto child = SceneObject::Create("child", o.Get());
     o->AddComponent<Recorder>("o");
     child->AddComponent<Recorder>("child");
     TakeJournal();
-    o->SetParent(off.get());
+    o->SetParent(off.Get());
     EXPECT_FALSE(child->ActiveInHierarchy());
     EXPECT_TRUE(child->ActiveSelf());
     o->SetParent(nullptr);
@@ -175,9 +175,9 @@ TEST_F(SceneHierarchyTest, ComponentQueries) {
     struct Base : platform::Behaviour {};
     struct Derived : Base {};
     auto root = SceneObject::Create("root");
-    auto a = SceneObject::Create("a", root.get());
-    auto hidden = SceneObject::Create("hidden", a.get());
-    auto b = SceneObject::Create("b", root.get());
+    auto a = SceneObject::Create("a", root.Get());
+    auto hidden = SceneObject::Create("hidden", a.Get());
+    auto b = SceneObject::Create("b", root.Get());
     hidden->SetActive(false);
     root->AddComponent<Recorder>("root");
     a->AddComponent<Recorder>("a1");
@@ -201,12 +201,12 @@ TEST_F(SceneHierarchyTest, ComponentQueries) {
     EXPECT_EQ(a->GetComponentInParent<Derived>(), nullptr);
     EXPECT_EQ(world().Scenes().FindObjectOfType<Derived>(), d);
     EXPECT_EQ(world().Scenes().FindObjectOfType<Recorder>()->Label(), "root");
-    std::shared_ptr<Derived> out;
+    platform::Handle<Derived> out;
     EXPECT_FALSE(a->TryGetComponent(out));
     EXPECT_TRUE(d->TryGetComponent(out));
     EXPECT_EQ(a->GetOrAddComponent<Derived>(), a->GetOrAddComponent<Derived>());
     EXPECT_EQ(a->GetComponents<Derived>().size(), 1u);
-    EXPECT_EQ(a->GetComponent<platform::Transform>().get(), &a->GetTransform());
+    EXPECT_EQ(a->GetComponent<platform::Transform>().Get(), &a->GetTransform());
 }
 
 }  // namespace

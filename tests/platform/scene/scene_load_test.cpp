@@ -35,7 +35,7 @@ class SceneLoadTest : public KavoTest {
 TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     auto old = SceneObject::Create("old");
     auto kept = SceneObject::Create("kept");
-    auto keptChild = SceneObject::Create("keptChild", kept.get());
+    auto keptChild = SceneObject::Create("keptChild", kept.Get());
     keptChild->DontDestroyOnLoad();  // moves its root
     auto singleton = SceneObject::Create("[Singleton]X");
     singleton->SetHideFlags(platform::HideFlags::HideAndDontSave);
@@ -46,16 +46,16 @@ TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     EXPECT_EQ(RootNames(first), (std::vector<std::string>{"old"}));
 
     std::vector<std::string> loaded;
-    int token = scenes().SubscribeSceneLoaded([&](Scene& s, LoadSceneMode mode) {
+    Subscription loadedSub = scenes().SubscribeSceneLoaded([&](Scene& s, LoadSceneMode mode) {
         loaded.push_back(s.Name() + (mode == LoadSceneMode::Single ? " single" : " additive") + " roots " +
                          std::to_string(s.RootCount()));
     });
     EXPECT_TRUE(scenes().LoadScene("Menu"));
-    EXPECT_TRUE(old->IsAlive());  // not before the next frame
+    EXPECT_TRUE(old);  // not before the next frame
     EXPECT_EQ(&scenes().ActiveScene(), &first);
     Frames(1);
-    EXPECT_FALSE(old->IsAlive());
-    EXPECT_TRUE(kept->IsAlive() && keptChild->IsAlive() && singleton->IsAlive());
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(kept && keptChild && singleton);
     EXPECT_FALSE(first.IsLoaded());
     Scene& menu = scenes().ActiveScene();
     EXPECT_EQ(menu.Name(), "Menu");
@@ -74,11 +74,11 @@ TEST_F(SceneLoadTest, SingleLoadReplacesEverythingNotKept) {
     EXPECT_EQ(loaded.back(), "Hud additive roots 1");
 
     // A second single load unloads both; an unsubscribed callback hears nothing.
-    scenes().UnsubscribeSceneLoaded(token);
+    loadedSub.Reset();
     auto hud = scenes().FindObject("hud");
     scenes().LoadScene("Menu");
     Frames(1);
-    EXPECT_FALSE(hud->IsAlive());
+    EXPECT_FALSE(hud);
     EXPECT_EQ(scenes().LoadedScenes().size(), 1u);
     EXPECT_EQ(loaded.size(), 2u);
     EXPECT_NE(scenes().ActiveScene().Id(), menu.Id());
@@ -102,10 +102,10 @@ TEST_F(SceneLoadTest, LoadsRequestedDuringAFrameWaitForTheNextOne) {
         }
     };
     Frames(1);
-    EXPECT_TRUE(o->IsAlive());
+    EXPECT_TRUE(o);
     EXPECT_EQ(scenes().ActiveScene().Name(), "Untitled");
     Frames(1);
-    EXPECT_FALSE(o->IsAlive());
+    EXPECT_FALSE(o);
     EXPECT_EQ(scenes().ActiveScene().Name(), "Hud");
 }
 
@@ -115,8 +115,9 @@ TEST_F(SceneLoadTest, CallbacksAndBuildersThatThrowAreLogged) {
         throw std::runtime_error("builder failed");
     });
     int calls = 0;
-    scenes().SubscribeSceneLoaded([](Scene&, LoadSceneMode) { throw std::runtime_error("listener failed"); });
-    scenes().SubscribeSceneLoaded([&](Scene&, LoadSceneMode) { ++calls; });
+    Subscription throwing = scenes().SubscribeSceneLoaded(
+        [](Scene&, LoadSceneMode) { throw std::runtime_error("listener failed"); });
+    Subscription counting = scenes().SubscribeSceneLoaded([&](Scene&, LoadSceneMode) { ++calls; });
     scenes().LoadScene("Broken");
     Frames(1);
     EXPECT_EQ(calls, 1);

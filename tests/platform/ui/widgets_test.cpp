@@ -80,7 +80,7 @@ TEST_F(WidgetTest, SliderRangeAndWholeNumbers) {
 TEST_F(WidgetTest, ButtonClicksOnlyWhenItCanBeUsed) {
     auto parent = SceneObject::Create("Panel");
     auto group = parent->AddComponent<ui::CanvasGroup>();
-    auto button = SceneObject::Create("Ok", parent.get())->AddComponent<ui::Button>();
+    auto button = SceneObject::Create("Ok", parent.Get())->AddComponent<ui::Button>();
     int clicks = 0;
     button->onClick.Add([&] { ++clicks; });
     EXPECT_TRUE(button->Click());

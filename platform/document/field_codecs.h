@@ -1,0 +1,355 @@
+// The codecs of serialised fields and the contexts they read, write and copy in: the part of documents that
+// needs the JSON library. Include it in the .cpp that defines a class's DescribeFields, registers a class
+// with KAVO_COMPONENT, or reads a record declared with KAVO_FIELDS; class headers include only
+// serialized_fields.h.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine_object.h"
+#include "platform/core/numbers.h"
+#include "platform/document/serialized_fields.h"
+
+namespace kavo::platform {
+
+// ---- reading, writing and cloning contexts ----
+
+// The state of one document being read: its name, where the reader is (for messages) and the local ids.
+class DocumentReader {
+  public:
+    explicit DocumentReader(std::string documentName);
+    const std::string& DocumentName() const { return m_document; }
+
+    // Throws DocumentError at the current place.
+    [[noreturn]] void Fail(std::string_view reason) const;
+    // The current place, "/objects/0/components/1/fields/value".
+    std::string Path() const;
+
+    // Enters a key or an index for the life of the scope.
+    class Scope {
+      public:
+        explicit Scope(DocumentReader& reader) : m_reader(&reader) {}
+        ~Scope() { m_reader->m_path.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        DocumentReader* m_reader;
+    };
+    [[nodiscard]] Scope Enter(std::string_view key) {
+        m_path.push_back({key, 0, false});
+        return Scope(*this);
+    }
+    [[nodiscard]] Scope Enter(size_t index) {
+        m_path.push_back({{}, index, true});
+        return Scope(*this);
+    }
+
+    // Local ids of the document.
+    void DefineId(int64_t id, std::shared_ptr<EngineObject> target);
+    // null → null; {"ref": id} → the object or component of that id, which `accepts` must take (an object's
+    // id read where a component is expected names the object's transform). Fails otherwise.
+    std::shared_ptr<EngineObject> ResolveReference(const Json& value, std::string_view expectedName,
+                                                   bool (*accepts)(const EngineObject*));
+
+  private:
+    struct Segment {
+        std::string_view key;
+        size_t index;
+        bool isIndex;
+    };
+    std::string m_document;
+    std::vector<Segment> m_path;
+    std::unordered_map<int64_t, std::shared_ptr<EngineObject>> m_ids;
+};
+
+// The state of one dump: the local ids of what lies inside the dumped trees.
+class DocumentWriter {
+  public:
+    void AssignId(const EngineObject& target, int64_t id) { m_ids[&target] = id; }
+    int64_t IdOf(const EngineObject& target) const;  // 0 when outside
+    // null for none or destroyed; {"ref": id} inside; {"outside": "path/of/object", "component": "Type"}
+    // for what lies outside the dumped trees (a dump with those cannot be loaded back).
+    Json Reference(const EngineObject* target) const;
+
+  private:
+    std::unordered_map<const EngineObject*, int64_t> m_ids;
+};
+
+// Originals → clones during one Instantiate: filled while the copy is built, then read while the fields
+// are copied (sorted on the first lookup, so a tree without references never pays for it).
+class CloneMap {
+  public:
+    void Reserve(size_t n) { m_pairs.reserve(n); }
+    void Add(const EngineObject& original, RefObject& clone) {
+        m_pairs.push_back({&original, &clone});
+        m_sorted = false;
+    }
+    // The clone of `original`, or null when it lies outside the cloned tree.
+    RefObject* Find(const EngineObject* original) const;
+    // A reference into the cloned tree points to the clone; any other stays.
+    template <class T>
+    Handle<T> Remap(const Handle<T>& handle) const {
+        const T* target = handle.GetEvenIfDestroyed();
+        if (!target) return handle;
+        if (RefObject* clone = Find(target)) return Handle<T>(static_cast<T*>(clone));
+        return handle;
+    }
+
+  private:
+    mutable std::vector<std::pair<const EngineObject*, RefObject*>> m_pairs;
+    mutable bool m_sorted = false;
+};
+
+// ---- value codecs ----
+
+namespace detail {
+
+template <class V>
+struct IsHandleField : std::false_type {};
+template <class T>
+struct IsHandleField<Handle<T>> : std::true_type {
+    using Target = T;
+};
+
+template <class V>
+concept RectShaped = requires(V v) {
+    v.x;
+    v.y;
+    v.width;
+    v.height;
+};
+template <class V>
+concept ColorShaped = requires(V v) {
+    v.r;
+    v.g;
+    v.b;
+    v.a;
+};
+template <class V>
+concept Xyzw = requires(V v) {
+    v.x;
+    v.y;
+    v.z;
+    v.w;
+};
+template <class V>
+concept Xyz = !Xyzw<V> && requires(V v) {
+    v.x;
+    v.y;
+    v.z;
+};
+template <class V>
+concept Xy = !Xyzw<V> && !Xyz<V> && !RectShaped<V> && requires(V v) {
+    v.x;
+    v.y;
+};
+template <class V>
+concept MathShaped =
+    std::is_class_v<V> && !FieldRecord<V> && (RectShaped<V> || ColorShaped<V> || Xyzw<V> || Xyz<V> || Xy<V>);
+
+template <class V>
+constexpr int MathArity() {
+    if constexpr (Xy<V>) {
+        return 2;
+    } else if constexpr (Xyz<V>) {
+        return 3;
+    } else {
+        return 4;
+    }
+}
+
+// The members of a math value, in document order.
+template <class V>
+auto MathMembers(V& v) {
+    if constexpr (RectShaped<V>) {
+        return std::array{&v.x, &v.y, &v.width, &v.height};
+    } else if constexpr (ColorShaped<V>) {
+        return std::array{&v.r, &v.g, &v.b, &v.a};
+    } else if constexpr (Xyzw<V>) {
+        return std::array{&v.x, &v.y, &v.z, &v.w};
+    } else if constexpr (Xyz<V>) {
+        return std::array{&v.x, &v.y, &v.z};
+    } else {
+        return std::array{&v.x, &v.y};
+    }
+}
+
+template <class V>
+concept IntegerField = Integer<V>;
+
+template <class V>
+constexpr bool kSerializable =
+    std::is_same_v<V, bool> || IntegerField<V> || std::is_floating_point_v<V> ||
+    std::is_same_v<V, std::string> || std::is_enum_v<V> || std::is_same_v<V, AssetRef> ||
+    IsHandleField<V>::value || FieldRecord<V> || MathShaped<V>;
+template <class V>
+struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
+template <class V, class A>
+struct SerializableCheck<std::vector<V, A>> : SerializableCheck<V> {};
+
+// Non-template pieces, in serialized_fields.cpp.
+void ReadBool(const Json& in, bool& out, DocumentReader& r);
+// The integer within [min, max]; fails otherwise.
+int64_t ReadSigned(const Json& in, int64_t min, int64_t max, DocumentReader& r);
+uint64_t ReadUnsigned(const Json& in, uint64_t max, DocumentReader& r);
+double ReadNumber(const Json& in, bool single, DocumentReader& r);
+void ReadText(const Json& in, std::string& out, DocumentReader& r);
+int64_t ReadEnumBits(const Json& in, const TypeInfo& type, bool isUnsigned, int bytes, DocumentReader& r);
+void ReadAsset(const Json& in, AssetRef& out, DocumentReader& r);
+// Checks an array of `count` elements.
+void ExpectArray(const Json& in, size_t count, std::string_view what, DocumentReader& r);
+// Reads an object of a record's fields into `object`.
+void ReadRecord(const Json& in, void* object, const FieldTable& table, DocumentReader& r);
+Json WriteRecord(const void* object, const FieldTable& table, DocumentWriter& w);
+Json NumberJson(double value);
+Json NumberJson(float value);
+Json EnumJson(const TypeInfo& type, int64_t bits);
+Json AssetJson(const AssetRef& value);
+
+template <class V>
+const FieldTable& RecordTable();
+
+template <class V>
+void ReadValue(const Json& in, V& out, DocumentReader& r) {
+    if constexpr (std::is_same_v<V, bool>) {
+        ReadBool(in, out, r);
+    } else if constexpr (IntegerField<V>) {
+        if constexpr (std::is_signed_v<V>) {
+            out = static_cast<V>(
+                ReadSigned(in, std::numeric_limits<V>::min(), std::numeric_limits<V>::max(), r));
+        } else {
+            out = static_cast<V>(ReadUnsigned(in, std::numeric_limits<V>::max(), r));
+        }
+    } else if constexpr (std::is_floating_point_v<V>) {
+        out = static_cast<V>(ReadNumber(in, std::is_same_v<V, float>, r));
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        ReadText(in, out, r);
+    } else if constexpr (std::is_enum_v<V>) {
+        using U = std::underlying_type_t<V>;
+        out = ::kavo::detail::EnumFromBits<V>(
+            ReadEnumBits(in, TypeOf<V>(), std::is_unsigned_v<U>, static_cast<int>(sizeof(U)), r));
+    } else if constexpr (std::is_same_v<V, AssetRef>) {
+        ReadAsset(in, out, r);
+    } else if constexpr (IsHandleField<V>::value) {
+        using T = typename IsHandleField<V>::Target;
+        auto target = r.ResolveReference(in, TypeOf<T>().Name(), [](const EngineObject* o) {
+            return dynamic_cast<const T*>(o) != nullptr;
+        });
+        out = V(std::dynamic_pointer_cast<T>(target));
+    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
+        if (!in.is_array()) r.Fail("expected an array");
+        V items(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            auto scope = r.Enter(i);
+            typename V::value_type item{};
+            ReadValue(in[i], item, r);
+            items[i] = std::move(item);
+        }
+        out = std::move(items);
+    } else if constexpr (FieldRecord<V>) {
+        ReadRecord(in, &out, RecordTable<V>(), r);
+    } else {
+        constexpr int n = MathArity<V>();
+        ExpectArray(in, n, "numbers", r);
+        auto members = MathMembers(out);
+        for (int i = 0; i < n; ++i) {
+            auto scope = r.Enter(static_cast<size_t>(i));
+            ReadValue(in[static_cast<size_t>(i)], *members[static_cast<size_t>(i)], r);
+        }
+    }
+}
+
+template <class V>
+Json WriteValue(const V& v, DocumentWriter& w) {
+    if constexpr (std::is_same_v<V, bool> || IntegerField<V> || std::is_same_v<V, std::string>) {
+        return Json(v);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return NumberJson(v);
+    } else if constexpr (std::is_enum_v<V>) {
+        return EnumJson(TypeOf<V>(), ::kavo::detail::EnumBits(v));
+    } else if constexpr (std::is_same_v<V, AssetRef>) {
+        return AssetJson(v);
+    } else if constexpr (IsHandleField<V>::value) {
+        return w.Reference(v.Get());
+    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
+        Json out = Json::array();
+        for (const auto& item : v)
+            out.push_back(WriteValue<typename V::value_type>(item, w));
+        return out;
+    } else if constexpr (FieldRecord<V>) {
+        return WriteRecord(&v, RecordTable<V>(), w);
+    } else {
+        Json out = Json::array();
+        for (auto* member : MathMembers(const_cast<V&>(v)))
+            out.push_back(WriteValue(*member, w));
+        return out;
+    }
+}
+
+template <class V>
+void CopyValue(const V& from, V& to, const CloneMap& map) {
+    if constexpr (IsHandleField<V>::value) {
+        to = map.Remap(from);
+    } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
+        if constexpr (IsHandleField<typename V::value_type>::value || FieldRecord<typename V::value_type>) {
+            to.resize(from.size());
+            for (size_t i = 0; i < from.size(); ++i)
+                CopyValue(from[i], to[i], map);
+        } else {
+            to = from;
+        }
+    } else if constexpr (FieldRecord<V>) {
+        const FieldTable& table = RecordTable<V>();
+        for (const SerializedField& field : table.Fields())
+            field.codec->Copy(&from, &to, map);
+    } else {
+        to = from;
+    }
+}
+
+template <class T, class V>
+class MemberCodec final : public FieldCodec {
+  public:
+    explicit MemberCodec(V T::*member) : m_member(member) {}
+
+    void Read(const Json& value, void* object, DocumentReader& reader) const override {
+        ReadValue(value, static_cast<T*>(object)->*m_member, reader);
+    }
+    void Write(const void* object, Json& out, DocumentWriter& writer) const override {
+        out = WriteValue(static_cast<const T*>(object)->*m_member, writer);
+    }
+    void Copy(const void* from, void* to, const CloneMap& map) const override {
+        CopyValue(static_cast<const T*>(from)->*m_member, static_cast<T*>(to)->*m_member, map);
+    }
+
+  private:
+    V T::*m_member;
+};
+
+// The table of a record, described on its first use (in whichever module uses it first).
+const FieldTable& RecordFields(const TypeInfo& type, void (*describe)(AfterLoadHooks& afterLoad));
+
+template <class V>
+const FieldTable& RecordTable() {
+    static const FieldTable& table = RecordFields(TypeOf<V>(), [](AfterLoadHooks& afterLoad) {
+        FieldList<V> list(afterLoad);
+        V::DescribeFields(list);
+    });
+    return table;
+}
+
+}  // namespace detail
+
+}  // namespace kavo::platform
