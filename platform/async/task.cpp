@@ -1,6 +1,7 @@
 #include "platform/async/task.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -15,6 +16,7 @@ struct FreeListsCleanup {
     ~FreeListsCleanup() {
         auto& lists = t_frames;
         for (std::size_t i = 0; i < FrameFreeLists::kClasses; ++i) {
+            ::operator delete(std::exchange(lists.spare[i], nullptr));
             while (FrameFreeLists::Node* node = lists.heads[i]) {
                 lists.heads[i] = node->next;
                 ::operator delete(node);

@@ -59,10 +59,13 @@ template <class P>
 constexpr AbandonFn AbandonFnFor() noexcept;
 
 // Recycled frame memory for task coroutines. Frames come in a few sizes that repeat, so a small per-thread
-// free list per 64-byte class saves the allocator round trip of short-lived tasks. Trivial and inline, so
-// that the fast path is a thread-pointer access in the caller. `room` is what a list may still take: zero
-// until the first free of a thread registers the cleanup that gives the cached blocks back when it exits,
-// and zero again once that cleanup has run, so a free checks one number.
+// cache per 64-byte class saves the allocator round trip of short-lived tasks. Trivial and inline, so that
+// the fast path is a thread-pointer access in the caller.
+// - `spare` holds the block freed last: a task that starts right after another ended (a chain of awaited
+//   calls) takes it back with one load, where a list pop would wait for two.
+// - `heads` are free lists behind it; `room` is what a list may still take. Zero until the first free of a
+//   thread registers the cleanup that gives the cached blocks back when it exits, and zero again once that
+//   cleanup has run: nothing is cached while room is zero.
 struct FrameFreeLists {
     struct Node {
         Node* next;
@@ -71,6 +74,7 @@ struct FrameFreeLists {
     static constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are recycled
     static constexpr int kMaxCachedPerClass = 64;
 
+    Node* spare[kClasses];
     Node* heads[kClasses];
     int room[kClasses];
     bool cleanupRegistered;
@@ -84,6 +88,10 @@ inline void* AllocateFrame(std::size_t size) {
     const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
     if (cls < FrameFreeLists::kClasses) {
         auto& lists = t_frames;
+        if (FrameFreeLists::Node* node = lists.spare[cls]) {
+            lists.spare[cls] = nullptr;
+            return node;
+        }
         if (FrameFreeLists::Node* node = lists.heads[cls]) {
             lists.heads[cls] = node->next;
             ++lists.room[cls];
@@ -98,8 +106,12 @@ inline void FreeFrame(void* frame, std::size_t size) noexcept {
     if (cls < FrameFreeLists::kClasses) {
         auto& lists = t_frames;
         if (lists.room[cls] > 0) {
-            lists.heads[cls] = ::new (frame) FrameFreeLists::Node{lists.heads[cls]};
-            --lists.room[cls];
+            if (!lists.spare[cls]) {
+                lists.spare[cls] = static_cast<FrameFreeLists::Node*>(frame);
+            } else {
+                lists.heads[cls] = ::new (frame) FrameFreeLists::Node{lists.heads[cls]};
+                --lists.room[cls];
+            }
             return;
         }
     }
