@@ -14,7 +14,8 @@
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 
 namespace {

@@ -15,6 +15,8 @@
 // Thread affinity: main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -48,6 +50,14 @@ class UIDataBind : public platform::Behaviour {
     void OnDestroy() override;
 
   protected:
+    // The component field, taken from the own object when it was not set (a bind that applies its data
+    // again and again takes it at its first application).
+    template <class C>
+    C* TakeOwn(platform::Handle<C>& field) const {
+        if (!field) field = GetComponent<C>();
+        return field.Get();
+    }
+
     virtual void BindData() = 0;
     virtual void UnBindData() = 0;
     virtual void OnRefreshData() = 0;
@@ -118,6 +128,33 @@ class UIDataBindSelectBase : public UIDataBind {
         if (m_DataSelectDic.empty()) return nullptr;
         const UIData* data = m_DataSelectDic.front().second.Data().get();
         return data && data->DataValue() ? data : nullptr;
+    }
+
+    // Brings per-datum records (comparisons, writes) in step with the selection by datum id: each entry
+    // with a datum refreshes the first record of that id or appends a new one; then records whose datum
+    // matches no entry, or that hold none, are removed. Records keep their order and settings.
+    template <class Ref>
+    void KeepInStep(std::vector<Ref>& refs) const {
+        auto sameId = [](const std::shared_ptr<UIData>& a, const std::shared_ptr<UIData>& b) {
+            return a && b && a->DataGuid() == b->DataGuid();
+        };
+        for (const auto& entry : m_DataSelectDic) {
+            const std::shared_ptr<UIData>& data = entry.second.Data();
+            if (!data) continue;
+            auto it =
+                std::find_if(refs.begin(), refs.end(), [&](const Ref& r) { return sameId(r.Data(), data); });
+            if (it != refs.end()) {
+                it->Refresh(data);
+            } else {
+                refs.emplace_back(data);
+            }
+        }
+        for (size_t i = refs.size(); i-- > 0;) {
+            const bool selected =
+                std::any_of(m_DataSelectDic.begin(), m_DataSelectDic.end(),
+                            [&](const auto& entry) { return sameId(refs[i].Data(), entry.second.Data()); });
+            if (!selected) refs.erase(refs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 
     UIDataValue::Action ChangeAction() {

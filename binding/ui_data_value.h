@@ -39,6 +39,7 @@
 #include "platform/core/ref_object.h"
 #include "platform/core/type_registry.h"
 #include "platform/engine/color.h"
+#include "platform/engine/mathf.h"
 #include "platform/engine/vector.h"
 
 namespace kavo {
@@ -69,9 +70,14 @@ using UIDataListLong = std::shared_ptr<std::vector<int64_t>>;
 using UIDataListString = std::shared_ptr<std::vector<std::string>>;
 
 // The three float equalities of the binding layer are kept apart on purpose: value storage uses
-// ValueFloatEquals, vectors and colours VectorNearlyEqual (condition comparisons have their own).
+// ValueFloatEquals, vectors and colours VectorNearlyEqual, condition comparisons and tween guards
+// ConditionFloatEquals.
 inline bool ValueFloatEquals(float a, float b) {
     return std::fabs(a - b) < 0.0001f;
+}
+// Relative: |a - b| < max(1e-6 * max(|a|, |b|), 8 * the smallest denormal).
+inline bool ConditionFloatEquals(float a, float b) {
+    return Mathf::Approximately(a, b);
 }
 // `sqrDistance` is the sum of squared component differences.
 inline bool VectorNearlyEqual(float sqrDistance) {

@@ -43,7 +43,7 @@ class ParamVo final : public IRefPool {
     // pooled, so that it is never handed out again while that copy exists.
     static void Put(std::shared_ptr<ParamVo>&& value);
 
-    // The element at `index` read as exactly T (see ReadElement) into *outResult; on any failure
+    // The element at `index` read as exactly T (see detail::ReadParamElement) into *outResult; on any failure
     // *outResult is `defaultValue`. The out parameter is a pointer so that ParamVo::Get(value) always means
     // the pool's Get; a null outResult only reports the code.
     template <class T>
@@ -57,11 +57,20 @@ class ParamVo final : public IRefPool {
         Get<T>(&result, index, std::move(defaultValue));
         return result;
     }
-
-  private:
-    template <class T>
-    static ParamGetResult ReadElement(const Object& element, T& out);
 };
+
+namespace detail {
+
+// The typed read both parameter holders share: item `index` of `data` (a boxed list, else the value itself
+// at index 0) read as exactly T into `out`. `Result` is the caller's result enumeration; its members have
+// the same names and values in both holders.
+template <class Result, class T>
+Result ReadParamItem(const Object& data, int index, T& out);
+
+template <class Result, class T>
+Result ReadParamElement(const Object& element, T& out);
+
+}  // namespace detail
 
 template <class T>
 requires(!std::is_const_v<T>) ParamGetResult ParamVo::Get(T* outResult, int index,
@@ -69,50 +78,49 @@ requires(!std::is_const_v<T>) ParamGetResult ParamVo::Get(T* outResult, int inde
 const {
     T scratch{};
     T& out = outResult ? *outResult : scratch;
-    ParamGetResult result;
-    if (Data.IsNull()) {
-        result = ParamGetResult::DataIsNull;
-    } else if (index < 0) {
-        result = ParamGetResult::IndexIsLess;
-    } else if (const std::vector<Object>* items = Data.Items()) {
-        result = static_cast<size_t>(index) >= items->size()
-                     ? ParamGetResult::IndexIsOut
-                     : ReadElement((*items)[static_cast<size_t>(index)], out);
-    } else {
-        result = index != 0 ? ParamGetResult::IndexIsOut : ReadElement(Data, out);
-    }
+    const ParamGetResult result = detail::ReadParamItem<ParamGetResult>(Data, index, out);
     if (result != ParamGetResult::Success) out = std::move(defaultValue);
     return result;
+}
+
+template <class Result, class T>
+Result detail::ReadParamItem(const Object& data, int index, T& out) {
+    if (data.IsNull()) return Result::DataIsNull;
+    if (index < 0) return Result::IndexIsLess;
+    if (const std::vector<Object>* items = data.Items()) {
+        return static_cast<size_t>(index) >= items->size()
+                   ? Result::IndexIsOut
+                   : ReadParamElement<Result>((*items)[static_cast<size_t>(index)], out);
+    }
+    return index != 0 ? Result::IndexIsOut : ReadParamElement<Result>(data, out);
 }
 
 // A text read as a number is parsed (invariant, exact type); anything else must already be a T: no
 // widening or narrowing between numeric types, a reference reads as any of its base classes, Object takes
 // the element as it is. A null element reads as null for a reference T (and as "" for a text) and fails
 // for a value type.
-template <class T>
-ParamGetResult ParamVo::ReadElement(const Object& element, T& out) {
+template <class Result, class T>
+Result detail::ReadParamElement(const Object& element, T& out) {
     if constexpr (std::is_same_v<T, Object>) {
         out = element;
-        return ParamGetResult::Success;
+        return Result::Success;
     } else {
         if constexpr (detail::NumericValue<T>) {
-            if (element.IsText()) {
-                return TryParseNumber(element.As<std::string>(), out) ? ParamGetResult::Success
-                                                                               : ParamGetResult::ParseErr;
-            }
+            if (element.IsText())
+                return TryParseNumber(element.As<std::string>(), out) ? Result::Success : Result::ParseErr;
         }
         if (element.IsNull()) {
             if constexpr (detail::IsSharedPtr<T>::value) {
                 out = nullptr;
-                return ParamGetResult::Success;
+                return Result::Success;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 out.clear();
-                return ParamGetResult::Success;
+                return Result::Success;
             } else {
-                return ParamGetResult::ParseErr;
+                return Result::ParseErr;
             }
         }
-        return element.TryGet(out) ? ParamGetResult::Success : ParamGetResult::ParseErr;
+        return element.TryGet(out) ? Result::Success : Result::ParseErr;
     }
 }
 

@@ -5,7 +5,8 @@
 #include "platform/core/engine_object.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 
 namespace kavo {
 

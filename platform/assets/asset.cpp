@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/sprite.h"
 #include "platform/core/errors.h"
 
 namespace kavo::platform::assets {
 
 namespace {
-constexpr std::string_view kKindNames[] = {"text", "data", "template", "scene", "raw"};
+constexpr std::string_view kKindNames[] = {"text", "data", "template", "scene", "raw", "texture", "sprite"};
+static_assert(std::size(kKindNames) == static_cast<size_t>(kLastAssetKind) + 1);
 
 std::string NameOf(const std::string& location) {
     std::size_t slash = location.rfind('/');
@@ -28,7 +30,7 @@ std::string_view AssetKindName(AssetKind kind) {
 }
 
 std::optional<AssetKind> ParseAssetKind(std::string_view name) {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i) {
         if (kKindNames[i] == name) return static_cast<AssetKind>(i);
     }
     return std::nullopt;
@@ -41,10 +43,14 @@ std::optional<AssetKind> AssetKindForExtension(std::string_view ext) {
     if (ext == ".txt" || ext == ".csv" || ext == ".xml" || ext == ".md") return AssetKind::Text;
     if (ext == ".bytes" || ext == ".dll" || ext == ".so" || ext == ".bin" || ext == ".sig")
         return AssetKind::Raw;
+    if (ext == ".texture") return AssetKind::Texture;
+    if (ext == ".sprite") return AssetKind::Sprite;
     return std::nullopt;
 }
 
-Asset::Asset(std::string location) : EngineObject(NameOf(location)), m_location(std::move(location)) {}
+Asset::Asset(std::string location) : RuntimeObject(NameOf(location)), m_location(std::move(location)) {}
+
+Asset::Asset(Named, std::string name) : RuntimeObject(std::move(name)) {}
 
 TextAsset::TextAsset(std::string location, Bytes bytes)
     : Asset(std::move(location)), m_bytes(std::move(bytes)) {}
@@ -80,6 +86,14 @@ std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes b
         case AssetKind::Template:
         case AssetKind::Scene:
             return std::make_shared<DocumentAsset>(std::move(location), kind, std::move(bytes));
+        case AssetKind::Texture: {
+            nlohmann::json description = ParseJson(std::string(AsText(bytes)), location);
+            return Texture2D::FromDescription(std::move(location), description);
+        }
+        case AssetKind::Sprite: {
+            nlohmann::json description = ParseJson(std::string(AsText(bytes)), location);
+            return Sprite::FromDescription(std::move(location), description);
+        }
     }
     throw ArgumentError("Unknown asset kind");
 }

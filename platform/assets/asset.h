@@ -9,24 +9,29 @@
 #include <string_view>
 
 #include "platform/assets/crypto.h"
-#include "platform/core/engine_object.h"
+#include "platform/assets/runtime_object.h"
 
 namespace kavo::platform::assets {
 
-// What an entry holds; spelled in manifests and bundles as "text", "data", "template", "scene", "raw".
-enum class AssetKind { Text, Data, Template, Scene, Raw };
+// What an entry holds; spelled in manifests and bundles as "text", "data", "template", "scene", "raw",
+// "texture", "sprite".
+enum class AssetKind { Text, Data, Template, Scene, Raw, Texture, Sprite };
+inline constexpr AssetKind kLastAssetKind = AssetKind::Sprite;
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view name);
 // The kind of a source file by its extension (with the dot, lower case):
 //   .template → template; .scene, .engine → scene; .json → data; .txt, .csv, .xml, .md → text;
-//   .bytes, .dll, .so, .bin, .sig → raw. Anything else: none.
+//   .bytes, .dll, .so, .bin, .sig → raw; .texture → texture; .sprite → sprite. Anything else: none.
 std::optional<AssetKind> AssetKindForExtension(std::string_view extension);
 
-class Asset : public EngineObject {
+class Asset : public RuntimeObject {
   public:
     static constexpr std::string_view kTypeName = "Asset";
     // The asset's name is its file name without the extension; the location is the manifest key.
     explicit Asset(std::string location);
+    // An asset made at run time: a name and no location.
+    struct Named {};
+    Asset(Named, std::string name);
     const std::string& Location() const { return m_location; }
     virtual std::string_view TypeName() const { return kTypeName; }
     virtual AssetKind Kind() const = 0;
@@ -97,7 +102,8 @@ class DocumentAsset : public TextAsset {
     std::unique_ptr<const nlohmann::json> m_json;  // apart, as in DataAsset
 };
 
-// Builds the asset class of `kind`; throws FormatError for malformed JSON content.
+// Builds the asset class of `kind`; throws FormatError for malformed JSON content (or a texture or sprite
+// description that is not one).
 std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes bytes);
 
 // A requested asset class: its name for error texts and an RTTI check that accepts subclasses.

@@ -210,7 +210,7 @@ void AssetBundleCreateRequest::Parse() {
         std::uint64_t size = Get(p + pos + 8, 8);
         pos += 16;
         if (!IsValidLocation(location)) throw Failure("an entry has an invalid location");
-        if (kind > static_cast<std::uint64_t>(AssetKind::Raw)) throw Failure("an entry has an unknown kind");
+        if (kind > static_cast<std::uint64_t>(kLastAssetKind)) throw Failure("an entry has an unknown kind");
         if (offset > m_total || size > m_total - offset)
             throw Failure("an entry runs past the declared length");
         AssetBundle::Entry entry{static_cast<AssetKind>(kind), static_cast<std::size_t>(offset),

@@ -1,6 +1,8 @@
 #include "platform/runtime/world.h"
 
+#include "platform/core/errors.h"
 #include "platform/core/main_thread.h"
+#include "platform/engine/log.h"
 #include "platform/scene/scene_graph.h"
 
 namespace kavo::platform {
@@ -26,8 +28,41 @@ World::~World() {
 
 void World::Teardown() {
     // Destroy hooks may post continuations and read the clock: scenes go first, the loop after.
+    m_tearingDown = true;
     m_scenes->Shutdown();
     m_loop.Clear();
+    // Services go after the objects whose hooks reach them, newest first.
+    for (auto& list : m_stageServices)
+        list.clear();
+    while (!m_services.empty())
+        m_services.pop_back();
+}
+
+WorldService* World::Find(std::type_index type) const {
+    for (const auto& [t, service] : m_services)
+        if (t == type) return service.get();
+    return nullptr;
+}
+
+void World::AddService(std::type_index type, std::unique_ptr<WorldService> service) {
+    if (m_tearingDown) throw InvalidOperationError("A world being torn down makes no new services");
+    const unsigned stages = service->Stages();
+    for (int i = 0; i < kWorldStageCount; ++i)
+        if (stages & (1u << i)) m_stageServices[i].push_back(service.get());
+    m_services.emplace_back(type, std::move(service));
+}
+
+void World::RunStage(WorldStage stage) {
+    auto& list = m_stageServices[static_cast<int>(stage)];
+    // By index: a stage may make another service, which only runs from the next frame on.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        try {
+            list[i]->RunStage(stage);
+        } catch (...) {
+            Log::Error(DescribeCurrentException());
+        }
+    }
 }
 
 World& World::Current() {
@@ -58,11 +93,15 @@ void World::Step(double unscaledDt) {
     }
     m_clock.EndFixedSteps();
     scenes.RunStarts();
+    RunStage(WorldStage::Input);
     scenes.DispatchUpdate();
     scenes.ResumeRoutines();
     m_loop.Run(Phase::Update);
+    RunStage(WorldStage::Tweens);
     scenes.DispatchLateUpdate();
     m_loop.Run(Phase::LateUpdate);
+    RunStage(WorldStage::CanvasUpdate);
+    RunStage(WorldStage::Render);
     scenes.ProcessDestroyQueue();
     scenes.ResumeEndOfFrameRoutines();
     m_loop.Run(Phase::EndOfFrame);

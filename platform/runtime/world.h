@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <typeindex>
+#include <vector>
 
 #include "platform/engine/clock.h"
 #include "platform/runtime/player_loop.h"
@@ -10,6 +12,22 @@
 namespace kavo::platform {
 
 class SceneGraph;
+
+// The frame stages that layers above the runtime take part in, in frame order (see World::Step).
+enum class WorldStage { Input, Tweens, CanvasUpdate, Render };
+inline constexpr int kWorldStageCount = 4;
+
+// A per-world registry or system of a layer above the runtime (the event system, tweens, the canvas
+// update): made on first use by World::Service, destroyed with its world (after the world's objects, so
+// their destroy hooks may still reach it), and run at the stages it asked for when it was made.
+class WorldService {
+  public:
+    virtual ~WorldService() = default;
+    // Runs once per frame at each stage of Stages(); an escaping exception is logged.
+    virtual void RunStage(WorldStage /*stage*/) {}
+    // A bit per WorldStage.
+    virtual unsigned Stages() const { return 0; }
+};
 
 class World {
   public:
@@ -27,8 +45,10 @@ class World {
     // Runs one frame of `unscaledDt` seconds:
     //   clock → scene loads requested before → Phase::Initialization → Start of new components
     //   → fixed steps (FixedUpdate hooks, then Phase::FixedUpdate) → Start of components enabled meanwhile
-    //   → Update hooks → routines → Phase::Update → LateUpdate hooks → Phase::LateUpdate
-    //   → deferred destruction → end-of-frame routines → Phase::EndOfFrame → destruction requested since.
+    //   → WorldStage::Input (pointer gestures dispatched) → Update hooks → routines → Phase::Update
+    //   → WorldStage::Tweens → LateUpdate hooks → Phase::LateUpdate → WorldStage::CanvasUpdate
+    //   → WorldStage::Render → deferred destruction → end-of-frame routines → Phase::EndOfFrame
+    //   → destruction requested since.
     void Step(double unscaledDt);
     // Runs frames of `dt` until `seconds` of unscaled time have passed.
     void Run(double seconds, double dt = 1.0 / 60.0);
@@ -37,12 +57,33 @@ class World {
     PlayerLoop& Loop() { return m_loop; }
     SceneGraph& Scenes() { return *m_scenes; }
 
+    // The world's T (a WorldService with a default constructor), made on first use. Not during teardown.
+    template <class T>
+    T& Service() {
+        if (T* existing = FindService<T>()) return *existing;
+        auto made = std::make_unique<T>();
+        T& service = *made;
+        AddService(typeid(T), std::move(made));
+        return service;
+    }
+    // The world's T if it has been made, else null.
+    template <class T>
+    T* FindService() const {
+        return static_cast<T*>(Find(typeid(T)));
+    }
+
   private:
     void Teardown();
+    WorldService* Find(std::type_index type) const;
+    void AddService(std::type_index type, std::unique_ptr<WorldService> service);
+    void RunStage(WorldStage stage);
 
     Clock m_clock;
     PlayerLoop m_loop;
     std::unique_ptr<SceneGraph> m_scenes;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> m_services;  // in creation order
+    std::vector<WorldService*> m_stageServices[kWorldStageCount];
+    bool m_tearingDown = false;
 };
 
 inline Clock& CurrentClock() {

@@ -1,5 +1,5 @@
-// A button: raises onClick when clicked while active, enabled and interactable.
-// Main thread only, as every widget: widgets are components of the scene graph.
+// A button: raises onClick when clicked with the left pointer button while active, enabled and
+// interactable.
 #pragma once
 
 #include "platform/core/delegate.h"
@@ -7,7 +7,7 @@
 
 namespace kavo::platform::ui {
 
-class Button : public Selectable {
+class Button : public Selectable, public IPointerClickHandler {
   public:
     Button() = default;
 
@@ -15,8 +15,10 @@ class Button : public Selectable {
     // the engine makes into game code.
     MulticastDelegate<void()> onClick;
 
-    // A user's click (tests, tools): raises onClick when the button is active and enabled and interactable.
-    // True when it was raised.
+    // The engine's pointer click (from the event system).
+    void OnPointerClick(PointerEventData& eventData) override;
+    // A click from code, as the engine's own Press: raises onClick when the button accepts input. True when
+    // it was raised. Tests press buttons through scripted input instead.
     bool Click();
 
     static void DescribeFields(FieldList<Button>& f);

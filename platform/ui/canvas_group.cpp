@@ -1,8 +1,8 @@
 #include "platform/ui/canvas_group.h"
 
-#include <cmath>
-
 #include "platform/document/field_codecs.h"
+
+#include <cmath>
 
 namespace kavo::platform::ui {
 
@@ -17,9 +17,11 @@ void CanvasGroup::DescribeFields(FieldList<CanvasGroup>& f) {
         .Access(&CanvasGroup::Interactable, &CanvasGroup::SetInteractable)
         .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts)
         .Access(&CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::m_ignoreParentGroups)
+        .Access(&CanvasGroup::IgnoreParentGroups, &CanvasGroup::SetIgnoreParentGroups)
         .AfterLoad(&CanvasGroup::Revalidate);
 }
 
-KAVO_COMPONENT(CanvasGroup, Behaviour);
+KAVO_COMPONENT(CanvasGroup, Behaviour, ICanvasRaycastFilter);
 
 }  // namespace kavo::platform::ui

@@ -1,68 +1,167 @@
 // Interface graphics: state-holding stand-ins of the toolkit's visible widgets. Nothing is drawn; the
 // components keep what a renderer would read, and documents set it through their serialised fields.
-// Main thread only, as every widget: widgets are components of the scene graph.
+//
+// The overridable surface of a graphic (what the input block and the effect components replace):
+//   RaycastTarget / SetRaycastTarget      whether pointer raycasts may hit it
+//   SetAllDirty and the three it runs     requests to rebuild layout, vertices or material (counted)
+//   MaterialForRendering                  the material slot (or the default) passed through every active and
+//                                         enabled IMaterialModifier on the object, in component order
+//   MainTexture                           the texture drawn (none by default)
+//   OnPopulateMesh                        the mesh fill: a quad of the rect by default
+// Raycast filters (ICanvasRaycastFilter) on the object and its ancestors decide the location test; a graphic
+// may implement the filter itself. An enabled graphic on an active object is in its world's graphic
+// registry, which the raycaster walks; a subclass that overrides OnEnable / OnDisable calls the base.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/color.h"
+#include "platform/engine/vector.h"
+#include "platform/runtime/world.h"
 #include "platform/scene/component.h"
+
+namespace kavo::platform::assets {
+class Texture2D;
+}
+namespace kavo::platform::render {
+class Camera;
+class Material;
+}  // namespace kavo::platform::render
 
 namespace kavo::platform::ui {
 
-// The base of the visible widgets: a tint colour and whether pointer ray casts hit it.
+class Graphic;
+
+// Decides whether a raycast at a screen point may hit the graphics at and below its object.
+class ICanvasRaycastFilter {
+  public:
+    virtual ~ICanvasRaycastFilter() = default;
+    virtual bool IsRaycastLocationValid(Vector2 screenPoint, render::Camera* eventCamera) const = 0;
+};
+
+// Replaces the material a graphic renders with; may return `baseMaterial` itself.
+class IMaterialModifier {
+  public:
+    virtual ~IMaterialModifier() = default;
+    virtual render::Material* GetModifiedMaterial(render::Material* baseMaterial) = 0;
+};
+
+// The mesh a graphic fills: vertices (position in the rect's local space, colour) and triangles.
+class VertexHelper {
+  public:
+    struct Vertex {
+        Vector3 position;
+        Color color;
+    };
+    void Clear() {
+        m_vertices.clear();
+        m_indices.clear();
+    }
+    void AddVert(Vector3 position, Color color) { m_vertices.push_back({position, color}); }
+    void AddTriangle(int a, int b, int c) { m_indices.insert(m_indices.end(), {a, b, c}); }
+    int CurrentVertCount() const { return static_cast<int>(m_vertices.size()); }
+    int CurrentIndexCount() const { return static_cast<int>(m_indices.size()); }
+    const std::vector<Vertex>& Vertices() const { return m_vertices; }
+
+  private:
+    std::vector<Vertex> m_vertices;
+    std::vector<int> m_indices;
+};
+
+// The enabled graphics of one world, in no particular order (the raycaster sorts what it hits).
+class GraphicRegistry final : public WorldService {
+  public:
+    static GraphicRegistry& Current() { return World::Current().Service<GraphicRegistry>(); }
+    size_t Count() const { return m_graphics.size(); }
+    Graphic* At(size_t i) const { return m_graphics[i]; }
+
+  private:
+    friend class Graphic;
+    void Add(Graphic& g);
+    void Remove(Graphic& g);
+    std::vector<Graphic*> m_graphics;
+};
+
+// The base of the visible widgets.
 class Graphic : public Behaviour {
   public:
+    ~Graphic() override;
+
     kavo::Color GetColor() const { return m_color; }
-    void SetColor(kavo::Color color) { m_color = color; }
-    bool RaycastTarget() const { return m_raycastTarget; }
-    void SetRaycastTarget(bool value) { m_raycastTarget = value; }
+    void SetColor(kavo::Color color);
+    virtual bool RaycastTarget() const { return m_raycastTarget; }
+    virtual void SetRaycastTarget(bool value) { m_raycastTarget = value; }
+
+    // The material slot: what was set, or null for the default.
+    render::Material* GetMaterial() const;
+    void SetMaterial(const Handle<render::Material>& material);
+    // The slot's material, or the shared default interface material.
+    render::Material* MaterialOrDefault() const;
+    virtual render::Material* MaterialForRendering();
+    virtual assets::Texture2D* MainTexture() const { return nullptr; }
+
+    // Rebuild requests; counted, and cleared by Rebuild.
+    virtual void SetAllDirty();
+    virtual void SetLayoutDirty() { ++m_layoutDirty; }
+    virtual void SetVerticesDirty() { ++m_verticesDirty; }
+    virtual void SetMaterialDirty() { ++m_materialDirty; }
+    int LayoutDirtyCount() const { return m_layoutDirty; }
+    int VerticesDirtyCount() const { return m_verticesDirty; }
+    int MaterialDirtyCount() const { return m_materialDirty; }
+    // What the canvas update does: fills the mesh (when vertices are dirty) and takes the material for
+    // rendering (when the material is dirty), then clears the requests.
+    void Rebuild();
+    const VertexHelper& Mesh() const { return m_mesh; }
+    // The material the last Rebuild took (null before).
+    render::Material* RenderedMaterial() const { return m_renderedMaterial; }
+
+    // The raycaster's test beyond the rect: every active and enabled ICanvasRaycastFilter on the object and
+    // its ancestors accepts the point (an enabled canvas group answers with its blocks-raycasts switch; one
+    // that ignores parent groups stops the groups above it from being asked).
+    bool PassesRaycastFilters(Vector2 screenPoint, render::Camera* eventCamera) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void DescribeFields(FieldList<Graphic>& f);
 
   protected:
     Graphic() = default;
+    virtual void OnPopulateMesh(VertexHelper& vh);
 
   private:
+    friend class GraphicRegistry;
+
     kavo::Color m_color = kavo::Color::white();
     bool m_raycastTarget = true;
+    Handle<render::Material> m_material;
+    int m_layoutDirty = 0;
+    int m_verticesDirty = 0;
+    int m_materialDirty = 0;
+    VertexHelper m_mesh;
+    render::Material* m_renderedMaterial = nullptr;
+    size_t m_registryIndex = static_cast<size_t>(-1);
 };
 
-class Image : public Graphic {
+// A graphic that a mask may clip. There is no masking in the headless engine, so its own material
+// modification passes the material through.
+class MaskableGraphic : public Graphic, public IMaterialModifier {
   public:
-    Image() = default;
+    bool Maskable() const { return m_maskable; }
+    void SetMaskable(bool value);
+    render::Material* GetModifiedMaterial(render::Material* baseMaterial) override { return baseMaterial; }
 
-    // The sprite shown, by package and location (resolved by the asset system); empty for none.
-    const AssetRef& Sprite() const { return m_sprite; }
-    void SetSprite(AssetRef sprite) { m_sprite = std::move(sprite); }
-    // The filled part, in [0, 1]; a value outside is clamped, NaN reads as 0.
-    float FillAmount() const { return m_fillAmount; }
-    void SetFillAmount(float amount);
+    static void DescribeFields(FieldList<MaskableGraphic>& f);
 
-    static void DescribeFields(FieldList<Image>& f);
+  protected:
+    MaskableGraphic() = default;
 
   private:
-    void Revalidate() { SetFillAmount(m_fillAmount); }
-
-    AssetRef m_sprite;
-    float m_fillAmount = 1;
-};
-
-class Text : public Graphic {
-  public:
-    Text() = default;
-
-    const std::string& GetText() const { return m_text; }
-    void SetText(std::string text) { m_text = std::move(text); }
-    int FontSize() const { return m_fontSize; }
-    void SetFontSize(int size) { m_fontSize = size; }
-
-    static void DescribeFields(FieldList<Text>& f);
-
-  private:
-    std::string m_text;
-    int m_fontSize = 14;
+    bool m_maskable = true;
 };
 
 }  // namespace kavo::platform::ui

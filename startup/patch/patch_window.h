@@ -19,7 +19,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 
 namespace kavo {

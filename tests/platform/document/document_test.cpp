@@ -6,7 +6,8 @@
 #include "platform/document/instantiate.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 #include "support/kavo_test.h"
 
@@ -184,6 +185,7 @@ TEST_F(DocumentTest, DumpIsReadableAndStable) {
               1.0
             ],
             "raycastTarget": true,
+            "maskable": true,
             "text": "hi",
             "fontSize": 14
           }

@@ -13,7 +13,7 @@
 #include "platform/document/field_codecs.h"
 #include "platform/document/instantiate.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/slider.h"
 #include "support/kavo_test.h"
 

@@ -7,8 +7,15 @@
 #include "platform/scene/scene_graph.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/slider.h"
+#include "platform/core/member_table.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "support/kavo_test.h"
 
 namespace kavo::test {
@@ -126,6 +133,137 @@ TEST_F(WidgetTest, FillAmountAndAlphaStayInRange) {
     }
     EXPECT_EQ(image->GetColor(), kavo::Color::white());
     EXPECT_TRUE(image->RaycastTarget());
+}
+
+// Every control's value and change event, found by name and type in the class table as a bind finds them:
+// a boxed write raises the event once, the same value again raises nothing, the plain setter without
+// notify raises nothing.
+TEST_F(WidgetTest, ControlValuesAndEventsAreInTheClassTable) {
+    auto o = SceneObject::Create("Controls");
+    auto dropdown = o->AddComponent<ui::RichDropdown>();
+    dropdown->AddOptions({"a", "b", "c"});
+    int count = 0;
+    auto counter = [&](auto& list) { list.Add([&](auto&&...) { ++count; }); };
+    auto toggle = o->AddComponent<ui::Toggle>();
+    auto slider = o->AddComponent<ui::Slider>();
+    auto scrollbar = o->AddComponent<ui::Scrollbar>();
+    auto field = o->AddComponent<ui::InputField>();
+    auto richField = o->AddComponent<ui::RichInputField>();
+    struct Row {
+        RefObject* control;
+        const char* property;
+        const TypeInfo* type;
+        const char* event;
+        Object value;
+        std::function<void()> withoutNotify;
+    };
+    const Row rows[] = {
+        {toggle.Get(), "isOn", &TypeOf<bool>(), "onValueChanged", Object(true), [&] { toggle->SetIsOnWithoutNotify(false); }},
+        {slider.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.5f), [&] { slider->SetValueWithoutNotify(0.1f); }},
+        {scrollbar.Get(), "value", &TypeOf<float>(), "onValueChanged", Object(0.75f), [&] { scrollbar->SetValueWithoutNotify(0); }},
+        {dropdown.Get(), "value", &TypeOf<int>(), "onValueChanged", Object(2), [&] { dropdown->SetValueWithoutNotify(0); }},
+        {field.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("hi")), [&] { field->SetTextWithoutNotify(""); }},
+        {richField.Get(), "text", &TypeOf<std::string>(), "onValueChanged", Object(std::string("<b>hi</b>")), [&] { richField->SetTextWithoutNotify(""); }},
+    };
+    counter(toggle->onValueChanged);
+    counter(slider->onValueChanged);
+    counter(scrollbar->onValueChanged);
+    counter(dropdown->onValueChanged);
+    counter(field->onValueChanged);
+    counter(richField->onValueChanged);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.control->GetType().Name());
+        const PropertyInfo* p = MemberTable::FindProperty(r.control->GetType(), r.property);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(&p->ValueType(), r.type);
+        const EventInfo* e = MemberTable::FindEvent(r.control->GetType(), r.event);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(p->ChangeEvent(), e);
+        count = 0;
+        p->SetValue(r.control, r.value);
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(p->GetValue(r.control) == r.value);
+        p->SetValue(r.control, r.value);
+        EXPECT_EQ(count, 1);
+        r.withoutNotify();
+        EXPECT_EQ(count, 1);
+    }
+    EXPECT_NE((MemberTable::FindEvent<void(const std::string&)>(TypeOf<ui::InputField>(), "onEndEdit")), nullptr);
+    EXPECT_NE((MemberTable::FindEvent<void()>(TypeOf<ui::Button>(), "onClick")), nullptr);
+}
+
+TEST_F(WidgetTest, DropdownScrollbarAndInputFieldRules) {
+    auto o = SceneObject::Create("O");
+    auto dropdown = o->AddComponent<ui::Dropdown>();
+    std::vector<int> chosen;
+    dropdown->onValueChanged.Add([&](int v) { chosen.push_back(v); });
+    dropdown->SetValue(2);  // no options: ignored
+    EXPECT_EQ(dropdown->Value(), 0);
+    dropdown->AddOptions({"a", "b", "c"});
+    auto caption = SceneObject::Create("Caption", o.Get())->AddComponent<ui::Text>();
+    dropdown->SetCaptionText(caption);
+    EXPECT_EQ(caption->GetText(), "a");
+    dropdown->SetValue(7);  // clamped to 2, a real change
+    dropdown->SetValue(9);  // clamped to 2 again: nothing
+    dropdown->SetValue(-1);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 0}));
+    dropdown->SetValueWithoutNotify(1);
+    EXPECT_EQ(caption->GetText(), "b");
+    dropdown->SetOptions({{"only", {}}});  // clamps silently
+    EXPECT_EQ(dropdown->Value(), 0);
+    EXPECT_EQ(chosen.size(), 2u);
+
+    auto scrollbar = o->AddComponent<ui::Scrollbar>();
+    scrollbar->SetValue(3);
+    scrollbar->SetSize(-1);
+    EXPECT_EQ(scrollbar->Value(), 1);
+    EXPECT_EQ(scrollbar->Size(), 0);
+
+    auto field = o->AddComponent<ui::InputField>();
+    std::vector<std::string> changes;
+    field->onValueChanged.Add([&](const std::string& t) { changes.push_back(t); });
+    field->SetCharacterLimit(3);
+    EXPECT_EQ(field->Type("下载中了"), 3);  // code points, one change per keystroke
+    EXPECT_EQ(changes, (std::vector<std::string>{"下", "下载", "下载中"}));
+    field->SetText("abcdef");
+    EXPECT_EQ(field->GetText(), "abc");
+    field->SetInteractable(false);
+    EXPECT_EQ(field->Type("x"), 0);
+}
+
+TEST_F(WidgetTest, LabelsMeasureTheirVisibleText) {
+    auto o = SceneObject::Create("O");
+    auto plain = o->AddComponent<ui::Text>();
+    auto rich = SceneObject::Create("R")->AddComponent<ui::RichText>();
+    plain->SetFontSize(20);
+    rich->SetFontSize(20);
+    plain->SetText("<b>ab</b>\nc");
+    rich->SetText("<color=red>下载</color>\n<b>c</b> < d");
+    EXPECT_EQ(plain->PreferredWidth(), 9 * 10);  // tags count as characters
+    EXPECT_EQ(plain->PreferredHeight(), 40);
+    EXPECT_EQ(rich->VisibleText(), "下载\nc < d");
+    EXPECT_EQ(rich->PreferredWidth(), 5 * 10);
+    EXPECT_EQ(rich->PreferredHeight(), 40);
+}
+
+TEST_F(WidgetTest, AnimationRecordsPlaysAndEndsClips) {
+    auto o = SceneObject::Create("O");
+    auto anim = o->AddComponent<ui::Animation>();
+    anim->AddClip({"open", 0.5f, false});
+    anim->AddClip({"idle", 1, true});
+    anim->SetClip("open");
+    anim->SetSpeed(2);  // the default clip plays for 0.25 s
+    Frames(1);          // Start plays the default clip
+    EXPECT_TRUE(anim->IsPlaying("open"));
+    Frames(20);
+    EXPECT_FALSE(anim->IsPlaying());
+    EXPECT_TRUE(anim->Play("idle"));
+    EXPECT_FALSE(anim->Play("missing"));
+    Frames(120);
+    EXPECT_TRUE(anim->IsPlaying("idle"));  // a loop plays until stopped
+    anim->Stop("open");                    // not playing: nothing
+    anim->Stop("idle");
+    EXPECT_EQ(anim->Record(), (std::vector<std::string>{"play:open", "play:idle", "stop:idle"}));
 }
 
 }  // namespace

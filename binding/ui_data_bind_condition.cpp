@@ -1,0 +1,69 @@
+#include "binding/ui_data_bind_condition.h"
+
+#include "platform/scene/scene_object.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/toggle.h"
+
+namespace kavo {
+
+KAVO_TYPE(UIDataBindAnimation, UIDataBindBool);
+KAVO_TYPE(UIDataBindSelectable, UIDataBindBool);
+KAVO_TYPE(UIDataBindToggle, UIDataBindBool);
+KAVO_TYPE(UIDataBindChangeCondition, UIDataBindBool);
+
+void UIDataBindAnimation::OnValueChanged() {
+    platform::ui::Animation* animation = TakeOwn(m_Animation);
+    if (!animation || animation->Clip().empty() || !animation->GetClip(animation->Clip())) return;
+    if (GetResult()) {
+        animation->Play(animation->Clip());
+    } else {
+        animation->Stop(animation->Clip());
+    }
+}
+
+void UIDataBindAnimation::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    if (platform::ui::Animation* animation = TakeOwn(m_Animation)) animation->SetPlayAutomatically(false);
+}
+
+void UIDataBindSelectable::OnValueChanged() {
+    if (platform::ui::Selectable* s = TakeOwn(m_Selectable)) s->SetInteractable(GetResult());
+}
+
+void UIDataBindSelectable::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    TakeOwn(m_Selectable);
+}
+
+void UIDataBindToggle::OnValueChanged() {
+    platform::ui::Toggle* toggle = TakeOwn(m_Toggle);
+    if (!toggle) return;
+    const bool on = GetResult();
+    if (toggle->IsOn() != on) toggle->SetIsOn(on);
+}
+
+void UIDataBindToggle::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    TakeOwn(m_Toggle);
+}
+
+void UIDataBindChangeCondition::OnValueChanged() {
+    if (m_Changing) return;
+    if (!GetResult()) return;
+    UIDataBindChange* change = m_UIDataBindChange.Get();
+    if (!change) return;
+    m_Changing = true;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{m_Changing};
+    change->ChangeDataValue();
+}
+
+void UIDataBindChangeCondition::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    TakeOwn(m_UIDataBindChange);
+}
+
+}  // namespace kavo

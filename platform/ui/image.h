@@ -1,0 +1,49 @@
+// Images: a sprite (Image) or a texture (RawImage) drawn in the rect.
+#pragma once
+
+#include "platform/assets/sprite.h"
+#include "platform/document/serialized_fields.h"
+#include "platform/engine/rect.h"
+#include "platform/ui/graphic.h"
+
+namespace kavo::platform::ui {
+
+class Image : public MaskableGraphic {
+  public:
+    Image() = default;
+
+    // The sprite shown, by package and location (resolved by the asset system); empty for none.
+    const AssetRef& Sprite() const { return m_sprite; }
+    void SetSprite(AssetRef sprite);
+    // The filled part, in [0, 1]; a value outside is clamped, NaN reads as 0.
+    float FillAmount() const { return m_fillAmount; }
+    void SetFillAmount(float amount);
+
+    static void DescribeFields(FieldList<Image>& f);
+
+  private:
+    void Revalidate() { SetFillAmount(m_fillAmount); }
+
+    AssetRef m_sprite;
+    float m_fillAmount = 1;
+};
+
+class RawImage : public MaskableGraphic {
+  public:
+    RawImage() = default;
+
+    assets::Texture2D* Texture() const { return m_texture.Get(); }
+    void SetTexture(const Handle<assets::Texture2D>& texture);
+    // The part of the texture shown, in texture fractions.
+    Rect UvRect() const { return m_uvRect; }
+    void SetUvRect(Rect rect);
+    assets::Texture2D* MainTexture() const override { return Texture(); }
+
+    static void DescribeFields(FieldList<RawImage>& f);
+
+  private:
+    Handle<assets::Texture2D> m_texture;
+    Rect m_uvRect{0, 0, 1, 1};
+};
+
+}  // namespace kavo::platform::ui
