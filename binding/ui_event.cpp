@@ -95,7 +95,6 @@ UIEventHandleBase UIEventBase::Link(std::shared_ptr<detail::UIEventSlot>&& slot)
     s->m_owner = this;
     s->m_UIEventList = this;
     s->m_removed = false;
-    s->m_arity = static_cast<int>(m_arity);
     ++m_count;
     UIEventHandleBase handle(slot, s->m_generation);
     s->m_self = std::move(slot);

@@ -66,8 +66,8 @@ using UIEventDelegate = Delegate<void(detail::EventArg<P>...)>;
 
 namespace detail {
 
-// The state of one subscription: its callback (type-erased) and its place in an event's list. Pooled per
-// arity, whatever the parameter types.
+// The state of one subscription: its callback (type-erased, as its handle reads it) and its place in an
+// event's list. Pooled per arity, whatever the parameter types.
 class UIEventSlot {
   public:
     UIEventSlot() = default;
@@ -114,7 +114,6 @@ class UIEventSlot {
     UIEventBase* m_UIEventList = nullptr;  // the event it was added to; null once detached
     bool m_removed = false;                // unlinked by Remove: its list reference is stale
     uint32_t m_generation = 0;             // advanced each time the slot goes back to the pool
-    int m_arity = 0;
 };
 
 // The free slots of one arity. They are never freed.

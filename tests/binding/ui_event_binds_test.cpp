@@ -2,6 +2,7 @@
 // control values set as a control's user would.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,32 @@ TEST_F(UIEventBindPressTest, DisablingMidPressDropsTheCountdownAndTheNextPressWo
     Tick(9);
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(log().Texts(LogLevel::Error).empty());
+}
+
+// A long press whose own work fails.
+class FailingPress : public UIEventBindPress {
+  public:
+    void OnUIEvent() override { throw std::runtime_error("press failed"); }
+};
+
+TEST_F(UIEventBindPressTest, AFailingPressIsLoggedAndThrownOnWithoutStoppingTheService) {
+    press->SetEnabled(false);
+    auto failing = node->AddComponent<FailingPress>();
+    failing->m_PressTime = 1;
+    ScriptedInput::Press({100, 100});
+    Tick(9);
+    // Logged by the bind, and again by the countdown service that caught it.
+    EXPECT_EQ(log().Count(LogLevel::Error), 2u);
+    ScriptedInput::Release({100, 100});
+    Tick();
+
+    // The service goes on: the next long press of a working bind still fires.
+    failing->SetEnabled(false);
+    press->SetEnabled(true);
+    press->m_PressTime = 1;
+    ScriptedInput::Press({100, 100});
+    Tick(9);
+    EXPECT_EQ(fired, 1);
 }
 
 }  // namespace
