@@ -50,6 +50,14 @@ class UIDataBind : public platform::Behaviour {
     void OnDestroy() override;
 
   protected:
+    // The component field, taken from the own object when it was not set (a bind that applies its data
+    // again and again takes it at its first application).
+    template <class C>
+    C* TakeOwn(platform::Handle<C>& field) const {
+        if (!field) field = GetComponent<C>();
+        return field.Get();
+    }
+
     virtual void BindData() = 0;
     virtual void UnBindData() = 0;
     virtual void OnRefreshData() = 0;

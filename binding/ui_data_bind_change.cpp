@@ -4,6 +4,7 @@
 #include "foundation/logger.h"
 #include "platform/core/format.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/event_system/pointer_event_data.h"
 #include "platform/ui/selectable.h"
 
 namespace kavo {
@@ -42,6 +43,10 @@ void UIDataBindChange::ChangeDataValue() {
 void UIDataBindChange::OnRefreshData() {
     if (!m_Selectable) m_Selectable = GetComponent<platform::ui::Selectable>();
     KeepInStep(m_Datas);
+}
+
+void UIDataBindChange::OnPointerClick(platform::ui::PointerEventData& eventData) {
+    if (AcceptsClick(eventData.dragging)) ChangeDataValue();
 }
 
 bool UIDataBindChange::AcceptsClick(bool isDrag) const {

@@ -16,12 +16,14 @@
 #include "binding/ui_data_bind.h"
 #include "platform/core/delegate.h"
 #include "platform/core/engine_object.h"
+#include "platform/ui/event_system/event_handlers.h"
 
 namespace kavo {
 
 namespace platform::ui {
+class PointerEventData;
 class Selectable;
-}
+}  // namespace platform::ui
 
 // One write: the datum and the value written into it.
 class UIDataChangeRef {
@@ -48,7 +50,7 @@ class UIDataChangeRef {
     std::shared_ptr<UIDataValue> m_ChangeData;
 };
 
-class UIDataBindChange : public UIDataBindSelectBase {
+class UIDataBindChange : public UIDataBindSelectBase, public platform::ui::IPointerClickHandler {
   public:
     using Action = Delegate<void()>;
 
@@ -78,6 +80,9 @@ class UIDataBindChange : public UIDataBindSelectBase {
 
     int32_t Mask() const override { return -1; }
     void OnValueChanged() override {}
+    // A click writes, unless clicks are off, the selectable's own flag is off, or it ends a drag that
+    // m_SkipWhenDrag ignores.
+    void OnPointerClick(platform::ui::PointerEventData& eventData) override;
 
     MulticastDelegate<void()> OnChangeDataValueAction;
 

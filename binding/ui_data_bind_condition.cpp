@@ -1,21 +1,51 @@
 #include "binding/ui_data_bind_condition.h"
 
 #include "platform/scene/scene_object.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/toggle.h"
 
 namespace kavo {
 
+KAVO_TYPE(UIDataBindAnimation, UIDataBindBool);
 KAVO_TYPE(UIDataBindSelectable, UIDataBindBool);
+KAVO_TYPE(UIDataBindToggle, UIDataBindBool);
 KAVO_TYPE(UIDataBindChangeCondition, UIDataBindBool);
 
+void UIDataBindAnimation::OnValueChanged() {
+    platform::ui::Animation* animation = TakeOwn(m_Animation);
+    if (!animation || animation->Clip().empty() || !animation->GetClip(animation->Clip())) return;
+    if (GetResult()) {
+        animation->Play(animation->Clip());
+    } else {
+        animation->Stop(animation->Clip());
+    }
+}
+
+void UIDataBindAnimation::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    if (platform::ui::Animation* animation = TakeOwn(m_Animation)) animation->SetPlayAutomatically(false);
+}
+
 void UIDataBindSelectable::OnValueChanged() {
-    if (!m_Selectable) m_Selectable = GetComponent<platform::ui::Selectable>();
-    if (platform::ui::Selectable* s = m_Selectable.Get()) s->SetInteractable(GetResult());
+    if (platform::ui::Selectable* s = TakeOwn(m_Selectable)) s->SetInteractable(GetResult());
 }
 
 void UIDataBindSelectable::OnRefreshData() {
     UIDataBindBool::OnRefreshData();
-    if (!m_Selectable) m_Selectable = GetComponent<platform::ui::Selectable>();
+    TakeOwn(m_Selectable);
+}
+
+void UIDataBindToggle::OnValueChanged() {
+    platform::ui::Toggle* toggle = TakeOwn(m_Toggle);
+    if (!toggle) return;
+    const bool on = GetResult();
+    if (toggle->IsOn() != on) toggle->SetIsOn(on);
+}
+
+void UIDataBindToggle::OnRefreshData() {
+    UIDataBindBool::OnRefreshData();
+    TakeOwn(m_Toggle);
 }
 
 void UIDataBindChangeCondition::OnValueChanged() {
@@ -33,7 +63,7 @@ void UIDataBindChangeCondition::OnValueChanged() {
 
 void UIDataBindChangeCondition::OnRefreshData() {
     UIDataBindBool::OnRefreshData();
-    if (!m_UIDataBindChange) m_UIDataBindChange = GetComponent<UIDataBindChange>();
+    TakeOwn(m_UIDataBindChange);
 }
 
 }  // namespace kavo

@@ -1,5 +1,6 @@
-// Condition binds that drive one component: a selectable's interactable flag and a change bind that fires
-// when the condition holds.
+// Condition binds that drive one component: an animation's default clip (played while the condition holds,
+// stopped otherwise), a selectable's interactable flag, a toggle's on state (set only when it differs, so
+// its own event fires only on a real change) and a change bind that fires when the condition holds.
 //
 // A bind whose component was not set in the template takes it from its own object when it first applies
 // (the first application runs at binding, before the refresh step), so it shows its data from the start.
@@ -14,8 +15,27 @@
 namespace kavo {
 
 namespace platform::ui {
+class Animation;
 class Selectable;
-}
+class Toggle;
+}  // namespace platform::ui
+
+class UIDataBindAnimation : public UIDataBindBool {
+  public:
+    platform::Handle<platform::ui::Animation> GetAnimation() const { return m_Animation; }
+    void SetAnimation(platform::Handle<platform::ui::Animation> animation) {
+        m_Animation = std::move(animation);
+    }
+
+    void OnValueChanged() override;
+
+  protected:
+    // Also turns the animation's play-on-start off.
+    void OnRefreshData() override;
+
+  private:
+    platform::Handle<platform::ui::Animation> m_Animation;
+};
 
 class UIDataBindSelectable : public UIDataBindBool {
   public:
@@ -31,6 +51,20 @@ class UIDataBindSelectable : public UIDataBindBool {
 
   private:
     platform::Handle<platform::ui::Selectable> m_Selectable;
+};
+
+class UIDataBindToggle : public UIDataBindBool {
+  public:
+    platform::Handle<platform::ui::Toggle> GetToggle() const { return m_Toggle; }
+    void SetToggle(platform::Handle<platform::ui::Toggle> toggle) { m_Toggle = std::move(toggle); }
+
+    void OnValueChanged() override;
+
+  protected:
+    void OnRefreshData() override;
+
+  private:
+    platform::Handle<platform::ui::Toggle> m_Toggle;
 };
 
 class UIDataBindChangeCondition : public UIDataBindBool {

@@ -36,6 +36,8 @@
 #include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
+#include "platform/ui/frame_snapshot.h"
+#include "platform/ui/screen.h"
 #include "startup/global_mgr.h"
 #include "startup/patch/fsm_initialize_services.h"
 #include "startup/patch/patch_events.h"
@@ -66,6 +68,7 @@ constexpr const char* kPackages[] = {"MainPackage", "RawPackage"};
 constexpr const char* kUsage =
     "usage: kavo-runner [--server URL | --content DIR] [--data DIR] [--realtime] [--frames N] [--seconds S]\n"
     "                   [--steady-frames N] [--download-min-rate B] [--download-grace S]\n"
+    "                   [--screen WxH] [--safe-area x,y,w,h] [--orientation O] [--snapshot FILE.svg]\n"
     "  --server URL   use a resource server (http(s)://host[:port]) instead of serving the sample content\n"
     "  --content DIR  serve DIR/MainPackage and DIR/RawPackage (default: the built sample content); without\n"
     "                 DIR/RawPackage, the built sample's RawPackage (its signed module) is served\n"
@@ -76,7 +79,11 @@ constexpr const char* kUsage =
     "  --steady-frames N  after the root scene, step N frames to settle, then N more counting the heap\n"
     "                 allocations they make (steady frames should make none)\n"
     "  --download-min-rate B  a download try fails below B bytes/s on average (default 4096)\n"
-    "  --download-grace S     seconds every download try gets on top of that (default 15)\n";
+    "  --download-grace S     seconds every download try gets on top of that (default 15)\n"
+    "  --screen WxH           screen size in pixels (default 1080x2400)\n"
+    "  --safe-area x,y,w,h    the screen's safe area in pixels, origin bottom-left (default: all of it)\n"
+    "  --orientation O        portrait, portrait-upside-down, landscape-left or landscape-right\n"
+    "  --snapshot FILE.svg    at the end, write the canvases of the last frame as an SVG picture\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -87,6 +94,10 @@ struct Options {
     double seconds = 120;
     long steadyFrames = 0;
     assets::DownloadLimits downloadLimits;
+    std::optional<std::pair<int, int>> screen;
+    std::optional<kavo::Rect> safeArea;
+    std::optional<kavo::platform::ui::ScreenOrientation> orientation;
+    std::optional<fs::path> snapshot;
 };
 
 // A positive number by the platform's grammar.
@@ -106,7 +117,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg != "--server" && arg != "--content" && arg != "--data" && arg != "--frames" &&
             arg != "--seconds" && arg != "--steady-frames" && arg != "--download-min-rate" &&
-            arg != "--download-grace")
+            arg != "--download-grace" && arg != "--screen" && arg != "--safe-area" && arg != "--orientation" && arg != "--snapshot")
             return "unknown option " + arg;
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
@@ -114,6 +125,19 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             if (!kavo::IsValidServerAddress(value))
                 return "--server needs http(s)://host[:port], got " + value;
             options.server = value;
+        } else if (arg == "--screen") {
+            options.screen = kavo::platform::ui::ParseScreenSize(value);
+            if (!options.screen) return "--screen needs WIDTHxHEIGHT in pixels, got " + value;
+        } else if (arg == "--safe-area") {
+            options.safeArea = kavo::platform::ui::ParseSafeArea(value);
+            if (!options.safeArea) return "--safe-area needs x,y,width,height in pixels, got " + value;
+        } else if (arg == "--orientation") {
+            options.orientation = kavo::platform::ui::ParseScreenOrientation(value);
+            if (!options.orientation)
+                return "--orientation needs portrait, portrait-upside-down, landscape-left or landscape-right, got " +
+                       value;
+        } else if (arg == "--snapshot") {
+            options.snapshot = value;
         } else if (arg == "--content") {
             options.content = value;
         } else if (arg == "--data") {
@@ -259,6 +283,7 @@ class Runner {
         PrintFetched();
         std::printf("runner: GlobalMgr language %d\n", static_cast<int>(kavo::GlobalMgr::Inst().curLanguage));
         if (!reason.empty()) {
+            WriteSnapshot();
             std::printf("runner: FAILED: %s\n", reason.c_str());
             std::fflush(stdout);
             return 1;
@@ -267,8 +292,17 @@ class Runner {
                     wall, frames, world.GetClock().Time());
         m_sink->PrintMarker();
         if (m_options.steadyFrames > 0) CountSteadyFrames(world, dt);
+        if (!WriteSnapshot()) return 1;
         std::fflush(stdout);
         return 0;
+    }
+
+    // The canvases of the last frame, when --snapshot asks; false when the file could not be written.
+    bool WriteSnapshot() {
+        if (!m_options.snapshot) return true;
+        const auto result = kavo::platform::ui::WriteFrameSnapshot(*m_options.snapshot);
+        std::printf("runner: %s %s\n", result.ok ? "snapshot written to" : "FAILED: snapshot:", result.message.c_str());
+        return result.ok;
     }
 
     // Steps the running module's frames, then as many again under the allocation counter.
@@ -343,6 +377,13 @@ class Runner {
         config.settingsFile = data / "settings.json";
         config.persistentDataPath = data;
         kavo::platform::Host::Initialize(std::move(config));
+        auto& screen = kavo::platform::ui::Screen::Current();
+        if (m_options.screen) screen.SetSize(m_options.screen->first, m_options.screen->second);
+        if (m_options.safeArea) screen.SetSafeArea(*m_options.safeArea);
+        if (m_options.orientation) screen.SetOrientation(*m_options.orientation);
+        Log::Info(Format("screen {0}x{1}, safe area ({2}, {3}, {4}, {5}), {6}", screen.Width(), screen.Height(),
+                         screen.SafeArea().x, screen.SafeArea().y, screen.SafeArea().width,
+                         screen.SafeArea().height, screen.Orientation()));
         assets::AssetSystem::SetPersistentRoot(data);
         assets::AssetSystem::SetDownloadLimits(m_options.downloadLimits);
         assets::AssetSystem::SetBuildinRoot(m_work / "app");

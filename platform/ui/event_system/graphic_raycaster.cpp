@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/render/camera.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform_utility.h"
 
 namespace kavo::platform::ui {
 
@@ -26,13 +29,25 @@ bool RootBefore(const SceneObject& a, const SceneObject& b) {
     return a.GetSiblingIndex() < b.GetSiblingIndex();
 }
 
+bool InRect(const RectTransform& rt, Vector3 local) {
+    const Rect r = rt.GetRect();
+    // Edges included, as the engine's rect test on screen points.
+    return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
+// Outside any canvas: the screen point itself, as a world point on the plane z = 0.
 bool Contains(const Graphic& g, Vector2 screenPoint) {
     const RectTransform* rt = g.GetSceneObject()->GetRectTransform();
     if (!rt) return false;
-    const Vector3 local = rt->InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
-    const Rect r = rt->GetRect();
-    // Edges included, as the engine's rect test on screen points.
-    return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+    return InRect(*rt, rt->InverseTransformPoint({screenPoint.x, screenPoint.y, 0}));
+}
+
+// The root canvas a graphic draws with; null outside every enabled canvas.
+Canvas* RootCanvasOf(const Graphic& g) {
+    Canvas* root = nullptr;
+    for (const SceneObject* o = g.GetSceneObject(); o; o = o->Parent())
+        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c.Get();
+    return root;
 }
 
 }  // namespace
@@ -75,12 +90,28 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     for (size_t i = 0; i < registry->Count(); ++i) {
         Graphic* g = registry->At(i);
         if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
-        if (!Contains(*g, screenPoint)) continue;
-        if (!g->PassesRaycastFilters(screenPoint, eventCamera)) continue;
-        m_hits.push_back(g);
+        Canvas* canvas = RootCanvasOf(*g);
+        render::Camera* camera = canvas ? canvas->EventCamera() : eventCamera;
+        if (canvas) {
+            const RectTransform* rt = g->GetSceneObject()->GetRectTransform();
+            if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, camera))
+                continue;
+        } else if (!Contains(*g, screenPoint)) {
+            continue;
+        }
+        if (!g->PassesRaycastFilters(screenPoint, camera)) continue;
+        m_hits.push_back({g, canvas, camera});
     }
     if (m_hits.size() > 1)
-        std::sort(m_hits.begin(), m_hits.end(), [](const Graphic* a, const Graphic* b) {
+        std::sort(m_hits.begin(), m_hits.end(), [](const Hit& ha, const Hit& hb) {
+            // Canvases in their order, graphics outside any canvas behind them all.
+            if (ha.canvas != hb.canvas) {
+                if (!ha.canvas || !hb.canvas) return ha.canvas != nullptr;
+                if (CanvasRegistry::InFront(*ha.canvas, *hb.canvas)) return true;
+                if (CanvasRegistry::InFront(*hb.canvas, *ha.canvas)) return false;
+            }
+            const Graphic* a = ha.graphic;
+            const Graphic* b = hb.graphic;
             // Front-most first; two graphics on one object keep component order, the later in front.
             const SceneObject& oa = *a->GetSceneObject();
             const SceneObject& ob = *b->GetSceneObject();
@@ -95,11 +126,11 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
         });
     for (size_t i = 0; i < m_hits.size(); ++i) {
         RaycastResult r;
-        r.gameObject = Handle<SceneObject>(m_hits[i]->GetSceneObject());
-        r.graphic = m_hits[i];
+        r.gameObject = Handle<SceneObject>(m_hits[i].graphic->GetSceneObject());
+        r.graphic = m_hits[i].graphic;
         r.screenPosition = screenPoint;
         r.index = static_cast<int>(i);
-        r.eventCamera = eventCamera;
+        r.eventCamera = m_hits[i].camera;
         results.push_back(std::move(r));
     }
 }

@@ -1,0 +1,160 @@
+#include "binding/ui_data_bind_text.h"
+
+#include <charconv>
+#include <exception>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "binding/ui_data_helper.h"
+#include "foundation/logger.h"
+#include "platform/core/format.h"
+#include "platform/core/numbers.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/text.h"
+
+namespace kavo {
+
+KAVO_TYPE(UIDataBindTextBase, UIDataBindSelectBase);
+KAVO_TYPE(UIDataBindText, UIDataBindTextBase);
+KAVO_TYPE(UIDataBindTextRich, UIDataBindTextBase);
+
+namespace {
+
+// The decimals of a fixed-point format ("F1", "f3", "F"), else -1.
+int FixedDecimals(std::string_view format) {
+    if (format.empty() || (format[0] != 'F' && format[0] != 'f')) return -1;
+    if (format.size() == 1) return 2;
+    int decimals = -1;
+    const char* end = format.data() + format.size();
+    auto [ptr, ec] = std::from_chars(format.data() + 1, end, decimals);
+    if (ec != std::errc() || ptr != end || decimals < 0 || decimals > 15) return -1;
+    return decimals;
+}
+
+template <size_t... I>
+std::string ComposeN(std::string_view format, const std::vector<std::string>& texts,
+                     std::index_sequence<I...>) {
+    const FormatArg args[] = {FormatArg(texts[I])...};
+    return FormatList(format, std::span<const FormatArg>(args));
+}
+
+// The format over the entry texts; up to eight without a list of arguments on the heap.
+std::string Compose(std::string_view format, const std::vector<std::string>& texts) {
+    switch (texts.size()) {
+        case 1:
+            return ComposeN(format, texts, std::make_index_sequence<1>{});
+        case 2:
+            return ComposeN(format, texts, std::make_index_sequence<2>{});
+        case 3:
+            return ComposeN(format, texts, std::make_index_sequence<3>{});
+        case 4:
+            return ComposeN(format, texts, std::make_index_sequence<4>{});
+        case 5:
+            return ComposeN(format, texts, std::make_index_sequence<5>{});
+        case 6:
+            return ComposeN(format, texts, std::make_index_sequence<6>{});
+        case 7:
+            return ComposeN(format, texts, std::make_index_sequence<7>{});
+        case 8:
+            return ComposeN(format, texts, std::make_index_sequence<8>{});
+        default: {
+            std::unique_ptr<FormatArg[]> args(new FormatArg[texts.size()]);
+            for (size_t i = 0; i < texts.size(); ++i)
+                args[i] = FormatArg(texts[i]);
+            return FormatList(format, std::span<const FormatArg>(args.get(), texts.size()));
+        }
+    }
+}
+
+}  // namespace
+
+void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) const {
+    const UIData* data = entry.Data().get();
+    if (!data || !data->DataValue()) {
+        out.clear();
+        return;
+    }
+    const UIDataValue& value = *data->DataValue();
+    const EUIBindDataType kind = value.UIBindDataType();
+    if (m_NumberPrecision && (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double)) {
+        const int decimals = FixedDecimals(m_NumberPrecisionStr);
+        if (decimals >= 0) {
+            const double number = kind == EUIBindDataType::Float ? UIDataHelper::GetValue<float>(value)
+                                                                 : UIDataHelper::GetValue<double>(value);
+            out = ToFixedText(number, decimals);
+            return;
+        }
+        Logger::LogErrorContext(this, Name() + " unsupported number format \"" + m_NumberPrecisionStr +
+                                          "\"; the default text is shown");
+    }
+    out = value.ToString();
+}
+
+void UIDataBindTextBase::OnValueChanged() {
+    if (!ExistText()) return;
+    if (m_DataSelectDic.empty()) {
+        if (m_ChangeEnabled) SetTextEnabled(false);
+        SetText(std::string());
+        return;
+    }
+    if (m_Format && !m_Format->empty()) {
+        if (m_ParamList.size() != m_DataSelectDic.size())
+            m_ParamList.assign(m_DataSelectDic.size(), std::string());
+        for (size_t i = 0; i < m_DataSelectDic.size(); ++i)
+            EntryText(m_DataSelectDic[i].second, m_ParamList[i]);
+        if (m_ChangeEnabled) SetTextEnabled(true);
+        std::string text;
+        try {
+            text = Compose(*m_Format, m_ParamList);
+        } catch (const std::exception& e) {
+            Logger::LogError(Name() + " 字符串拼接Format 出错请检查是否有拼写错误  " + *m_Format);
+            Logger::LogError(e.what());
+            return;
+        }
+        SetText(std::move(text));
+        return;
+    }
+    if (m_ParamList.size() != 1) m_ParamList.assign(1, std::string());
+    EntryText(m_DataSelectDic.front().second, m_ParamList[0]);
+    if (m_ChangeEnabled) SetTextEnabled(!m_ParamList[0].empty());
+    SetText(m_ParamList[0]);
+}
+
+template <class Label>
+void UIDataBindTextOf<Label>::OnInit() {
+    if (!m_Text) m_Text = GetComponent<Label>();
+    Label* label = m_Text.Get();
+    if (!label) {
+        Logger::LogError(Name() + " 错误没有 Text 组件");
+    } else if (!ChangeEnabled() && !label->Enabled()) {
+        Logger::LogError(Name() + " 当前文本禁止修改Enabled 且当前处于隐藏状态 可能会出现问题 请检查");
+    }
+}
+
+template <class Label>
+void UIDataBindTextOf<Label>::SetTextEnabled(bool value) {
+    if (Label* label = m_Text.Get()) label->SetEnabled(value);
+}
+
+template <class Label>
+void UIDataBindTextOf<Label>::SetText(std::string value) {
+    if (Label* label = m_Text.Get()) label->SetText(std::move(value));
+}
+
+template <class Label>
+bool UIDataBindTextOf<Label>::ExistText() {
+    if (!m_Text) m_Text = GetComponent<Label>();
+    return static_cast<bool>(m_Text);
+}
+
+template class UIDataBindTextOf<platform::ui::Text>;
+template class UIDataBindTextOf<platform::ui::RichText>;
+
+void UIDataBindText::SetText(std::string value) {
+    for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
+        value.replace(at, 2, "\n");
+    UIDataBindTextOf<platform::ui::Text>::SetText(std::move(value));
+}
+
+}  // namespace kavo
