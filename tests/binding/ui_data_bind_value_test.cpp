@@ -316,6 +316,17 @@ TEST_F(ValueBindTest, FormattedTextAndItsErrors) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "label 字符串拼接Format 出错请检查是否有拼写错误  {2}");
 
+    // Alignment counts code points, so Chinese text lines up one character each.
+    auto name = Add("name", EUIBindDataType::String);
+    Set(name, UIDataText("金币"));
+    auto wide = Child("wide");
+    auto wideLabel = wide->AddComponent<ui::Text>();
+    auto wideBind = wide->AddComponent<UIDataBindText>();
+    wideBind->SelectData("name");
+    wideBind->SetFormat(UIDataText("[{0,4}][{0,-3}]"));
+    wideBind->Initialize(true);
+    EXPECT_EQ(wideLabel->GetText(), "[  金币][金币 ]");
+
     // Without selection: "" and hidden.
     auto empty = Child("empty");
     auto emptyLabel = empty->AddComponent<ui::Text>();
@@ -360,12 +371,6 @@ class ImageBindTest : public ValueBindTest {
         KAVOLoadDI::Clear();
         ValueBindTest::TearDown();
     }
-    int Loads(const std::string& res) const {
-        int n = 0;
-        for (const auto& c : loader.asyncCalls)
-            n += c.res == res;
-        return n;
-    }
 
     test::FakeLoader loader;
     std::shared_ptr<UIData> name;
@@ -385,7 +390,7 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
 
     UIDataHelper::Set<UIDataText>(*name, UIDataText("gold"), true);  // the same name: only enabled
     Frames(2);
-    EXPECT_EQ(Loads("gold"), 1);
+    EXPECT_EQ(loader.AsyncLoadsOf("gold"), 1);
 
     Set(name, UIDataText("gem"));
     Frames(2);
@@ -394,7 +399,7 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
 
     bind->Initialize(true);  // unbinding gives the sprite back; binding loads it again
     Frames(2);
-    EXPECT_EQ(Loads("gem"), 2);
+    EXPECT_EQ(loader.AsyncLoadsOf("gem"), 2);
     EXPECT_EQ(loader.LiveHandles().size(), 1u);
 
     Set(name, UIDataText());
@@ -411,7 +416,7 @@ TEST_F(ImageBindTest, FailedLoadsAndDestructionDuringALoad) {
     Set(name, UIDataText("gem"));
     Set(name, UIDataText("missing"));  // queued behind gem: tried again
     Frames(4);
-    EXPECT_EQ(Loads("missing"), 2);
+    EXPECT_EQ(loader.AsyncLoadsOf("missing"), 2);
     EXPECT_FALSE(image->Enabled());
     EXPECT_FALSE(bind->LastSprite());
     EXPECT_EQ(log().Texts(LogLevel::Error),
