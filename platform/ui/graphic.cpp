@@ -1,11 +1,10 @@
 #include "platform/ui/graphic.h"
 
 #include "platform/document/field_codecs.h"
-
+#include "platform/layout/layout_rebuilder.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system/event_system.h"
 
@@ -39,28 +38,11 @@ void GraphicRegistry::Remove(Graphic& g) {
     g.m_registryIndex = kUnregistered;
 }
 
-void GraphicRegistry::CanvasesChanged() {
-    if (auto* registry = World::Current().FindService<GraphicRegistry>()) ++registry->m_canvasEpoch;
-}
-
-Canvas* Graphic::RootCanvas() const {
-    const GraphicRegistry* registry = World::Current().FindService<GraphicRegistry>();
-    return RootCanvas(registry ? registry->CanvasEpoch() : 0);
-}
-
-Canvas* Graphic::RootCanvas(uint64_t epoch) const {
-    if (epoch != 0 && epoch == m_rootCanvasEpoch) return m_rootCanvas;
-    Canvas* root = nullptr;
-    for (const SceneObject* o = GetSceneObject(); o; o = o->Parent())
-        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c.Get();
-    m_rootCanvas = root;
-    m_rootCanvasEpoch = epoch;
-    return root;
-}
-
 Graphic::~Graphic() {
     if (m_registryIndex == kUnregistered) return;
     if (auto* registry = World::Current().FindService<GraphicRegistry>()) registry->Remove(*this);
+    // The group above closes the gap.
+    layout::LayoutRebuilder::MarkLayoutOf(*this, false);
 }
 
 void Graphic::SetColor(kavo::Color color) {
@@ -101,6 +83,11 @@ void Graphic::SetAllDirty() {
     SetLayoutDirty();
     SetVerticesDirty();
     SetMaterialDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+    ++m_layoutDirty;
+    layout::LayoutRebuilder::MarkLayoutOf(*this, true);
 }
 
 void Graphic::Rebuild() {

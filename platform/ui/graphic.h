@@ -34,7 +34,6 @@ class Material;
 
 namespace kavo::platform::ui {
 
-class Canvas;
 class Graphic;
 
 // Decides whether a raycast at a screen point may hit the graphics at and below its object.
@@ -79,18 +78,12 @@ class GraphicRegistry final : public WorldService {
     static GraphicRegistry& Current() { return World::Current().Service<GraphicRegistry>(); }
     size_t Count() const { return m_graphics.size(); }
     Graphic* At(size_t i) const { return m_graphics[i]; }
-    // Changes whenever a canvas of the world is enabled or disabled; a graphic's remembered root canvas is
-    // looked up again then.
-    uint64_t CanvasEpoch() const { return m_canvasEpoch; }
-    // Canvas::OnEnable / OnDisable tell.
-    static void CanvasesChanged();
 
   private:
     friend class Graphic;
     void Add(Graphic& g);
     void Remove(Graphic& g);
     std::vector<Graphic*> m_graphics;
-    uint64_t m_canvasEpoch = 1;
 };
 
 // The base of the visible widgets.
@@ -113,7 +106,9 @@ class Graphic : public Behaviour {
 
     // Rebuild requests; counted, and cleared by Rebuild.
     virtual void SetAllDirty();
-    virtual void SetLayoutDirty() { ++m_layoutDirty; }
+    // Also marks the layout of the graphic's rect for rebuild (a text or image that changes size moves its
+    // group's children).
+    virtual void SetLayoutDirty();
     virtual void SetVerticesDirty() { ++m_verticesDirty; }
     virtual void SetMaterialDirty() { ++m_materialDirty; }
     int LayoutDirtyCount() const { return m_layoutDirty; }
@@ -130,15 +125,9 @@ class Graphic : public Behaviour {
     // its ancestors accepts the point (an enabled canvas group answers with its blocks-raycasts switch; one
     // that ignores parent groups stops the groups above it from being asked).
     bool PassesRaycastFilters(Vector2 screenPoint, render::Camera* eventCamera) const;
-    // The root canvas it draws with (the outermost enabled canvas on its object or an ancestor), or null.
-    // Remembered until a canvas is enabled or disabled or the graphic's chain of parents changes.
-    Canvas* RootCanvas() const;
-    // The same with the registry's CanvasEpoch() read by the caller (the raycaster reads it once per ray).
-    Canvas* RootCanvas(uint64_t canvasEpoch) const;
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnTransformParentChanged() override { m_rootCanvasEpoch = 0; }
 
     static void DescribeFields(FieldList<Graphic>& f);
 
@@ -158,8 +147,6 @@ class Graphic : public Behaviour {
     VertexHelper m_mesh;
     render::Material* m_renderedMaterial = nullptr;
     size_t m_registryIndex = static_cast<size_t>(-1);
-    mutable Canvas* m_rootCanvas = nullptr;
-    mutable uint64_t m_rootCanvasEpoch = 0;  // 0: not looked up
 };
 
 // A graphic that a mask may clip. There is no masking in the headless engine, so its own material

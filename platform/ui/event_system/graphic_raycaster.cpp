@@ -79,10 +79,11 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     m_hits.clear();
     const GraphicRegistry* registry = World::Current().FindService<GraphicRegistry>();
     if (!registry) return;
+    const CanvasRegistry* canvases = World::Current().FindService<CanvasRegistry>();
     for (size_t i = 0; i < registry->Count(); ++i) {
         Graphic* g = registry->At(i);
         if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
-        Canvas* canvas = g->RootCanvas(registry->CanvasEpoch());
+        Canvas* canvas = canvases ? canvases->RootCanvasOf(*g->GetSceneObject()) : nullptr;
         render::Camera* camera = canvas ? canvas->EventCamera() : eventCamera;
         if (canvas) {
             const RectTransform* rt = g->GetSceneObject()->GetRectTransform();

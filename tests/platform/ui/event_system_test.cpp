@@ -10,7 +10,6 @@
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/event_system/event_system.h"
@@ -275,24 +274,6 @@ TEST_F(EventSystemTest, RaycastOrderTargetsAndFilters) {
     back->SetActive(false);
     es.RaycastAll({1, 0}, hits);
     EXPECT_TRUE(hits.empty());
-}
-
-TEST_F(EventSystemTest, AGraphicFollowsTheCanvasItDrawsWith) {
-    // The raycaster remembers each graphic's root canvas; enabling, disabling and moving must show.
-    auto panel = Box("Panel", {0, 0}, {100, 100});
-    auto icon = Box("Icon", {0, 0}, {10, 10}, panel.Get());
-    auto* image = icon->GetComponent<ui::Image>().Get();
-    EXPECT_EQ(image->RootCanvas(), nullptr);
-    auto inner = panel->AddComponent<ui::Canvas>();
-    EXPECT_EQ(image->RootCanvas(), inner.Get());
-    auto outer = root->AddComponent<ui::Canvas>();
-    EXPECT_EQ(image->RootCanvas(), outer.Get());  // the outermost
-    outer->SetEnabled(false);
-    EXPECT_EQ(image->RootCanvas(), inner.Get());
-    auto other = SceneObject::Create("Other", TransformKind::RectTransform);
-    auto otherCanvas = other->AddComponent<ui::Canvas>();
-    icon->SetParent(other.Get());
-    EXPECT_EQ(image->RootCanvas(), otherCanvas.Get());
 }
 
 TEST_F(EventSystemTest, ScrollGoesToTheFirstScrollHandler) {
