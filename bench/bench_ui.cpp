@@ -2,6 +2,8 @@
 //   BM_Raycast1000            a scripted tap (one frame: raycast, enter, down, up, click) over a canvas of
 //                             1,000 raycast-target graphics, one of them a button under the tap
 //   BM_Raycast1000_Baseline   the bare rect test of the same 1,000 rect transforms at the same point
+//   BM_RaycastCanvas1000      the same tap with the grid under an overlay canvas (hit through the canvas's ray)
+//   BM_RaycastCanvas1000_Baseline  the same bare rect test
 //   BM_SliderSetValue         Slider::SetValue raising onValueChanged to one subscriber
 //   BM_SliderSetValue_Baseline  a direct field write plus a MulticastDelegate invoke
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 
@@ -31,14 +34,21 @@ constexpr int kGraphics = 1000;
 constexpr Vector2 kTap{410, 210};  // inside one cell of the grid
 
 // A fresh world with a 40 × 25 grid of 20-pixel images; the cell under kTap has a button.
-std::vector<RectTransform*> Grid(World& world, long* clicks) {
+// With `canvas`, the root carries an overlay canvas (scale 1) and the cells are anchored to its bottom-left
+// corner, which is the screen's, as the plain root's origin is.
+std::vector<RectTransform*> Grid(World& world, long* clicks, bool canvas = false) {
     std::vector<RectTransform*> rects;
     rects.reserve(kGraphics);
     auto root = SceneObject::Create("Canvas", TransformKind::RectTransform);
     root->GetRectTransform()->SetSizeDelta({0, 0});
+    if (canvas) root->AddComponent<ui::Canvas>();
     for (int i = 0; i < kGraphics; ++i) {
         auto cell = SceneObject::Create("Cell", root.Get(), TransformKind::RectTransform);
         RectTransform* rt = cell->GetRectTransform();
+        if (canvas) {
+            rt->SetAnchorMin({0, 0});
+            rt->SetAnchorMax({0, 0});
+        }
         rt->SetAnchoredPosition({static_cast<float>(i % 40) * 20 + 10, static_cast<float>(i / 40) * 20 + 10});
         rt->SetSizeDelta({18, 18});
         cell->AddComponent<ui::Image>();
@@ -51,10 +61,11 @@ std::vector<RectTransform*> Grid(World& world, long* clicks) {
     return rects;
 }
 
-void BM_Raycast1000(benchmark::State& state) {
+// A scripted tap per iteration over the grid.
+void TapGrid(benchmark::State& state, bool canvas) {
     World& world = World::Reset();
     long clicks = 0;
-    Grid(world, &clicks);
+    Grid(world, &clicks, canvas);
     for (auto _ : state) {
         kavo::platform::input::ScriptedInput::Tap(kTap);
         world.Step(1.0 / 60);
@@ -62,12 +73,12 @@ void BM_Raycast1000(benchmark::State& state) {
     if (clicks != static_cast<long>(state.iterations())) state.SkipWithError("the tap missed the button");
     World::Reset();
 }
-BENCHMARK(BM_Raycast1000);
 
-void BM_Raycast1000_Baseline(benchmark::State& state) {
+// The bare rect test of every cell at the tap.
+void RectTestGrid(benchmark::State& state, bool canvas) {
     World& world = World::Reset();
     long clicks = 0;
-    const std::vector<RectTransform*> rects = Grid(world, &clicks);
+    const std::vector<RectTransform*> rects = Grid(world, &clicks, canvas);
     for (auto _ : state) {
         int hits = 0;
         for (const RectTransform* rt : rects) {
@@ -78,7 +89,26 @@ void BM_Raycast1000_Baseline(benchmark::State& state) {
     }
     World::Reset();
 }
+
+void BM_Raycast1000(benchmark::State& state) {
+    TapGrid(state, false);
+}
+BENCHMARK(BM_Raycast1000);
+
+void BM_Raycast1000_Baseline(benchmark::State& state) {
+    RectTestGrid(state, false);
+}
 BENCHMARK(BM_Raycast1000_Baseline);
+
+void BM_RaycastCanvas1000(benchmark::State& state) {
+    TapGrid(state, true);
+}
+BENCHMARK(BM_RaycastCanvas1000);
+
+void BM_RaycastCanvas1000_Baseline(benchmark::State& state) {
+    RectTestGrid(state, true);
+}
+BENCHMARK(BM_RaycastCanvas1000_Baseline);
 
 void BM_SliderSetValue(benchmark::State& state) {
     World::Reset();

@@ -1,5 +1,6 @@
 #include "binding/ui_data_bind_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <memory>
@@ -33,36 +34,36 @@ int FixedDecimals(std::string_view format) {
 }
 
 template <size_t... I>
-std::string ComposeN(std::string_view format, const std::vector<std::string>& texts,
-                     std::index_sequence<I...>) {
+void ComposeN(std::string& out, std::string_view format, const std::vector<std::string>& texts,
+              std::index_sequence<I...>) {
     const FormatArg args[] = {FormatArg(texts[I])...};
-    return FormatList(format, std::span<const FormatArg>(args));
+    FormatListTo(out, format, std::span<const FormatArg>(args));
 }
 
-// The format over the entry texts; up to eight without a list of arguments on the heap.
-std::string Compose(std::string_view format, const std::vector<std::string>& texts) {
+// The format over the entry texts into `out`; up to eight without a list of arguments on the heap.
+void Compose(std::string& out, std::string_view format, const std::vector<std::string>& texts) {
     switch (texts.size()) {
         case 1:
-            return ComposeN(format, texts, std::make_index_sequence<1>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<1>{});
         case 2:
-            return ComposeN(format, texts, std::make_index_sequence<2>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<2>{});
         case 3:
-            return ComposeN(format, texts, std::make_index_sequence<3>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<3>{});
         case 4:
-            return ComposeN(format, texts, std::make_index_sequence<4>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<4>{});
         case 5:
-            return ComposeN(format, texts, std::make_index_sequence<5>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<5>{});
         case 6:
-            return ComposeN(format, texts, std::make_index_sequence<6>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<6>{});
         case 7:
-            return ComposeN(format, texts, std::make_index_sequence<7>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<7>{});
         case 8:
-            return ComposeN(format, texts, std::make_index_sequence<8>{});
+            return ComposeN(out, format, texts, std::make_index_sequence<8>{});
         default: {
             std::unique_ptr<FormatArg[]> args(new FormatArg[texts.size()]);
             for (size_t i = 0; i < texts.size(); ++i)
                 args[i] = FormatArg(texts[i]);
-            return FormatList(format, std::span<const FormatArg>(args.get(), texts.size()));
+            FormatListTo(out, format, std::span<const FormatArg>(args.get(), texts.size()));
         }
     }
 }
@@ -88,14 +89,15 @@ void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) 
         Logger::LogErrorContext(this, Name() + " unsupported number format \"" + m_NumberPrecisionStr +
                                           "\"; the default text is shown");
     }
-    out = value.ToString();
+    value.WriteText(out);
 }
 
 void UIDataBindTextBase::OnValueChanged() {
-    if (!ExistText()) return;
+    platform::ui::TextBase* label = ExistText();
+    if (!label) return;
     if (m_DataSelectDic.empty()) {
-        if (m_ChangeEnabled) SetTextEnabled(false);
-        SetText(std::string());
+        if (m_ChangeEnabled) label->SetEnabled(false);
+        SetText(*label, std::string());
         return;
     }
     if (m_Format && !m_Format->empty()) {
@@ -103,22 +105,24 @@ void UIDataBindTextBase::OnValueChanged() {
             m_ParamList.assign(m_DataSelectDic.size(), std::string());
         for (size_t i = 0; i < m_DataSelectDic.size(); ++i)
             EntryText(m_DataSelectDic[i].second, m_ParamList[i]);
-        if (m_ChangeEnabled) SetTextEnabled(true);
-        std::string text;
+        if (m_ChangeEnabled) label->SetEnabled(true);
         try {
-            text = Compose(*m_Format, m_ParamList);
+            Compose(m_TextBuffer, *m_Format, m_ParamList);
         } catch (const std::exception& e) {
             Logger::LogError(Name() + " 字符串拼接Format 出错请检查是否有拼写错误  " + *m_Format);
             Logger::LogError(e.what());
             return;
         }
-        SetText(std::move(text));
+        SetText(*label, m_TextBuffer);
         return;
     }
-    if (m_ParamList.size() != 1) m_ParamList.assign(1, std::string());
-    EntryText(m_DataSelectDic.front().second, m_ParamList[0]);
-    if (m_ChangeEnabled) SetTextEnabled(!m_ParamList[0].empty());
-    SetText(m_ParamList[0]);
+    EntryText(m_DataSelectDic.front().second, m_TextBuffer);
+    if (m_ChangeEnabled) label->SetEnabled(!m_TextBuffer.empty());
+    SetText(*label, m_TextBuffer);
+}
+
+void UIDataBindTextBase::SetText(platform::ui::TextBase& label, const std::string& value) {
+    label.SetText(value);
 }
 
 template <class Label>
@@ -133,28 +137,24 @@ void UIDataBindTextOf<Label>::OnInit() {
 }
 
 template <class Label>
-void UIDataBindTextOf<Label>::SetTextEnabled(bool value) {
-    if (Label* label = m_Text.Get()) label->SetEnabled(value);
-}
-
-template <class Label>
-void UIDataBindTextOf<Label>::SetText(std::string value) {
-    if (Label* label = m_Text.Get()) label->SetText(std::move(value));
-}
-
-template <class Label>
-bool UIDataBindTextOf<Label>::ExistText() {
+platform::ui::TextBase* UIDataBindTextOf<Label>::ExistText() {
     if (!m_Text) m_Text = GetComponent<Label>();
-    return static_cast<bool>(m_Text);
+    return m_Text.Get();
 }
 
 template class UIDataBindTextOf<platform::ui::Text>;
 template class UIDataBindTextOf<platform::ui::RichText>;
 
-void UIDataBindText::SetText(std::string value) {
-    for (size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
-        value.replace(at, 2, "\n");
-    UIDataBindTextOf<platform::ui::Text>::SetText(std::move(value));
+void UIDataBindText::SetText(platform::ui::TextBase& label, const std::string& value) {
+    // Most texts have no backslash: they go to the label as they are.
+    if (std::find(value.begin(), value.end(), '\\') == value.end()) {
+        label.SetText(value);
+        return;
+    }
+    std::string text = value;
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    label.SetText(std::move(text));
 }
 
 }  // namespace kavo

@@ -45,11 +45,11 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
 
     // Takes the label (when not set) and logs what is wrong with it.
     virtual void OnInit() = 0;
-    // Enables or disables the label when present (the bind's own enabled flag is Behaviour::SetEnabled).
-    virtual void SetTextEnabled(bool value) = 0;
-    virtual void SetText(std::string value) = 0;
-    // Takes the label again when missing; whether there is one.
-    virtual bool ExistText() = 0;
+    // Takes the label again when missing; the label, or null when there is none. One update reads it once
+    // and enables it and sets its text directly.
+    virtual platform::ui::TextBase* ExistText() = 0;
+    // Writes the text into the label.
+    virtual void SetText(platform::ui::TextBase& label, const std::string& value);
 
   private:
     // The text of one entry into `out` (its storage reused).
@@ -60,6 +60,7 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     bool m_NumberPrecision = false;
     std::string m_NumberPrecisionStr = "F1";
     std::vector<std::string> m_ParamList;
+    std::string m_TextBuffer;  // the text shown, its storage reused
 };
 
 // The four label operations over a label class.
@@ -71,9 +72,7 @@ class UIDataBindTextOf : public UIDataBindTextBase {
 
   protected:
     void OnInit() override;
-    void SetTextEnabled(bool value) override;
-    void SetText(std::string value) override;
-    bool ExistText() override;
+    platform::ui::TextBase* ExistText() override;
 
     platform::Handle<Label> m_Text;
 };
@@ -81,7 +80,7 @@ class UIDataBindTextOf : public UIDataBindTextBase {
 // The plain label: the two characters backslash and 'n' become a line break.
 class UIDataBindText : public UIDataBindTextOf<platform::ui::Text> {
   protected:
-    void SetText(std::string value) override;
+    void SetText(platform::ui::TextBase& label, const std::string& value) override;
 };
 
 class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {};

@@ -131,7 +131,18 @@ std::string FormatArg::ToText(std::string_view spec) const {
 }
 
 std::string FormatList(std::string_view format, std::span<const FormatArg> args) {
-    if (args.empty()) return std::string(format);
+    std::string out;
+    if (!args.empty()) out.reserve(format.size() + 16);
+    FormatListTo(out, format, args);
+    return out;
+}
+
+void FormatListTo(std::string& out, std::string_view format, std::span<const FormatArg> args) {
+    out.clear();
+    if (args.empty()) {
+        out.assign(format);
+        return;
+    }
     auto fail = [&](size_t pos, const char* what) -> void {
         throw FormatError("malformed format at position " + std::to_string(pos) + ": " + what + " in \"" +
                           std::string(format) + "\"");
@@ -141,8 +152,6 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
                           " bytes from \"" + std::string(format.substr(0, 80)) + "\"");
     };
     if (format.size() > kMaxFormatOutputBytes) tooLong();
-    std::string out;
-    out.reserve(format.size() + 16);
     auto put = [&](char ch) {
         if (out.size() >= kMaxFormatOutputBytes) tooLong();
         out += ch;
@@ -243,7 +252,6 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
         out += text;
         if (padding > 0 && alignment < 0) out.append(padding, ' ');
     }
-    return out;
 }
 
 }  // namespace kavo

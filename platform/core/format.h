@@ -129,6 +129,9 @@ inline constexpr std::size_t kMaxFormatOutputBytes = std::size_t{4} << 20;
 // Formats with a runtime argument list; an empty list returns the text unchanged. Throws FormatError for
 // a malformed format and for output longer than kMaxFormatOutputBytes.
 std::string FormatList(std::string_view format, std::span<const FormatArg> args);
+// The same into `out`, replacing its contents and keeping its capacity, for callers that format again and
+// again into one buffer. After a FormatError `out` holds an unspecified part of the text.
+void FormatListTo(std::string& out, std::string_view format, std::span<const FormatArg> args);
 
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {

@@ -9,7 +9,6 @@
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/canvas_scaler.h"
-#include "platform/ui/rect_transform_utility.h"
 #include "platform/ui/screen.h"
 
 namespace kavo::platform::ui {
@@ -35,16 +34,14 @@ void Canvas::SetScaleFactor(float factor) {
 }
 
 bool Canvas::IsRootCanvas() const {
-    for (const SceneObject* o = GetSceneObject()->Parent(); o; o = o->Parent())
-        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) return false;
-    return true;
+    const SceneObject* parent = GetSceneObject()->Parent();
+    return !parent || !CanvasRegistry::Current().RootCanvasOf(*parent);
 }
 
 Canvas* Canvas::RootCanvas() {
-    Canvas* root = this;
-    for (const SceneObject* o = GetSceneObject()->Parent(); o; o = o->Parent())
-        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c.Get();
-    return root;
+    const SceneObject* parent = GetSceneObject()->Parent();
+    Canvas* above = parent ? CanvasRegistry::Current().RootCanvasOf(*parent) : nullptr;
+    return above ? above : this;
 }
 
 bool Canvas::CameraFramesCanvas() const {
@@ -71,15 +68,14 @@ render::Camera* Canvas::EventCamera() const {
     }
 }
 
-Ray Canvas::RayAt(Vector2 screenPoint) const {
-    return RectTransformUtility::ScreenPointToRay(EventCamera(), screenPoint);
-}
-
 void Canvas::LayOut() {
     if (m_renderMode == RenderMode::WorldSpace || !IsRootCanvas()) return;
     RectTransform* rt = GetSceneObject()->GetRectTransform();
     if (!rt) return;
-    const Screen& screen = Screen::Current();
+    // Found, not made: a scaler disabled while its world is torn down may ask for a layout.
+    const Screen* current = World::Current().FindService<Screen>();
+    const Screen defaults;
+    const Screen& screen = current ? *current : defaults;
     const Vector2 pixels{static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
     if (auto scaler = GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled()) {
         const float f = scaler->ScaleFactorFor(pixels);
@@ -116,7 +112,7 @@ void Canvas::LayOut() {
 }
 
 void Canvas::ForceUpdateCanvases() {
-    CanvasRegistry::Current().UpdateRootCanvases();
+    if (auto* registry = World::Current().FindService<CanvasRegistry>()) registry->UpdateRootCanvases();
 }
 
 void Canvas::OnEnable() {
@@ -148,6 +144,21 @@ void CanvasRegistry::UpdateRootCanvases() {
     // By index: a canvas's layout does not enable or disable canvases.
     for (size_t i = 0; i < m_canvases.size(); ++i)
         m_canvases[i]->LayOut();
+}
+
+Canvas* CanvasRegistry::CanvasOn(const SceneObject& o) const {
+    // The registry holds exactly the canvases that are enabled on active objects; there are few.
+    for (Canvas* c : m_canvases)
+        if (c->GetSceneObject() == &o) return c;
+    return nullptr;
+}
+
+Canvas* CanvasRegistry::RootCanvasOf(const SceneObject& o) const {
+    if (m_canvases.empty()) return nullptr;
+    Canvas* root = nullptr;
+    for (const SceneObject* a = &o; a; a = a->Parent())
+        if (Canvas* c = CanvasOn(*a)) root = c;
+    return root;
 }
 
 bool CanvasRegistry::InFront(const Canvas& a, const Canvas& b) {

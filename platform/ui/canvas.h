@@ -23,7 +23,6 @@
 
 #include "platform/core/engine_object.h"
 #include "platform/document/serialized_fields.h"
-#include "platform/engine/ray.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/component.h"
@@ -58,9 +57,6 @@ class Canvas : public Behaviour {
     // The camera whose rays hit this root canvas's graphics: the world camera of a camera-rendered canvas
     // that can frame it, or of a world-space canvas; null for an overlay.
     render::Camera* EventCamera() const;
-    // The ray that hits this root canvas's graphics at a screen point: the event camera's, or for an overlay
-    // the line through the pixel along +z.
-    Ray RayAt(Vector2 screenPoint) const;
 
     // Lays out every root canvas now (scalers first).
     static void ForceUpdateCanvases();
@@ -107,6 +103,10 @@ class CanvasRegistry final : public WorldService {
     static CanvasRegistry& Current() { return World::Current().Service<CanvasRegistry>(); }
     const std::vector<Canvas*>& Canvases() const { return m_canvases; }
     void UpdateRootCanvases();
+    // The outermost enabled canvas on `o` or an ancestor; null when there is none.
+    Canvas* RootCanvasOf(const SceneObject& o) const;
+    // The enabled canvas on `o` itself, or null.
+    Canvas* CanvasOn(const SceneObject& o) const;
 
     // Front-most first: whether root canvas `a` draws in front of root canvas `b`.
     static bool InFront(const Canvas& a, const Canvas& b);

@@ -15,11 +15,11 @@ class Camera;
 namespace kavo::platform::ui {
 
 struct RectTransformUtility {
-    // The camera's ray through the point; without a camera, the line through the pixel along +z, starting
-    // far behind every overlay plane.
+    // The camera's ray through the point; without a camera, the line through the pixel along +z (from z 0;
+    // it meets a rect's plane on either side of the screen).
     static Ray ScreenPointToRay(const render::Camera* camera, Vector2 screenPoint);
     // Where that ray meets the plane of `rect`. False (and `worldPoint` untouched) when it runs parallel to
-    // the plane or meets it behind its start.
+    // the plane or, through a camera, meets it behind the camera's near plane.
     static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
                                                    const render::Camera* camera, Vector3& worldPoint);
     // The same point in `rect`'s local space (x, y; the plane is local z = 0).

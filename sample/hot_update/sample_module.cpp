@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/count_down_mgr.h"
 #include "foundation/kavo_load_helper.h"
 #include "foundation/mgr_center.h"
 #include "foundation/mgr_singleton.h"
 #include "foundation/scheduler_mgr.h"
+#include "panels/base_panel.h"
+#include "panels/ui_bind_helper.h"
 #include "platform/assets/asset.h"
 #include "platform/core/format.h"
 #include "platform/document/serialized_fields.h"
@@ -85,6 +88,15 @@ Task<void> RegisterManagers() {
     SampleGameMgr::Inst()->SetEnabled(true);
 }
 
+// The module's interface classes, one per binding record.
+class SampleMainPanel : public BasePanel {};
+
+// The binding records of the module's interface templates (what its code generator would write).
+std::vector<UIBindVo> SampleBindRecords() {
+    return {{&TypeOf<BasePanel>(), &TypeOf<SampleMainPanel>(), &TypeOf<SampleMainPanel>(), "Common",
+             "SampleMain"}};
+}
+
 // On the static resources: keeps them across the root scene load.
 class SampleStaticRes : public platform::Behaviour {
   public:
@@ -104,12 +116,15 @@ class SampleRoot : public platform::Behaviour {
 
 }  // namespace kavo::sample
 
+KAVO_TYPE(kavo::sample::SampleMainPanel, kavo::BasePanel);
 KAVO_COMPONENT(kavo::sample::SampleStaticRes, kavo::platform::Behaviour);
 KAVO_COMPONENT(kavo::sample::SampleRoot, kavo::platform::Behaviour);
 
 KAVO_MODULE_ENTRY(host) {
     using namespace kavo;
     sample::SampleAssets::Install();
+    // Before the managers: the panel manager's initialisation reads the records.
+    UIBindHelper::InternalGameGetUIBindVoFunc = &sample::SampleBindRecords;
     SchedulerMgr::Inst();
     sample::RegisterManagers().Forget();
     platform::Log::Info(Format("sample module: started in host {0}", host.host_version));

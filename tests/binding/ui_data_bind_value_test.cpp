@@ -360,12 +360,6 @@ class ImageBindTest : public ValueBindTest {
         KAVOLoadDI::Clear();
         ValueBindTest::TearDown();
     }
-    int Loads(const std::string& res) const {
-        int n = 0;
-        for (const auto& c : loader.asyncCalls)
-            n += c.res == res;
-        return n;
-    }
 
     test::FakeLoader loader;
     std::shared_ptr<UIData> name;
@@ -385,7 +379,7 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
 
     UIDataHelper::Set<UIDataText>(*name, UIDataText("gold"), true);  // the same name: only enabled
     Frames(2);
-    EXPECT_EQ(Loads("gold"), 1);
+    EXPECT_EQ(loader.AsyncLoadsOf("gold"), 1);
 
     Set(name, UIDataText("gem"));
     Frames(2);
@@ -394,7 +388,7 @@ TEST_F(ImageBindTest, LoadsEachNameOnceAndHoldsOneSprite) {
 
     bind->Initialize(true);  // unbinding gives the sprite back; binding loads it again
     Frames(2);
-    EXPECT_EQ(Loads("gem"), 2);
+    EXPECT_EQ(loader.AsyncLoadsOf("gem"), 2);
     EXPECT_EQ(loader.LiveHandles().size(), 1u);
 
     Set(name, UIDataText());
@@ -411,7 +405,7 @@ TEST_F(ImageBindTest, FailedLoadsAndDestructionDuringALoad) {
     Set(name, UIDataText("gem"));
     Set(name, UIDataText("missing"));  // queued behind gem: tried again
     Frames(4);
-    EXPECT_EQ(Loads("missing"), 2);
+    EXPECT_EQ(loader.AsyncLoadsOf("missing"), 2);
     EXPECT_FALSE(image->Enabled());
     EXPECT_FALSE(bind->LastSprite());
     EXPECT_EQ(log().Texts(LogLevel::Error),

@@ -79,6 +79,13 @@ class FakeLoader {
 
     std::vector<Call> syncCalls;
     std::vector<Call> asyncCalls;
+    // Asynchronous loads asked for `res`.
+    int AsyncLoadsOf(std::string_view res) const {
+        int n = 0;
+        for (const Call& c : asyncCalls)
+            n += c.res == res ? 1 : 0;
+        return n;
+    }
     std::vector<int> released;
     int badReleases = 0;  // releases of a handle that was not live (double or unknown)
     int releaseAllCalls = 0;

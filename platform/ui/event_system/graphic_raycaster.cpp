@@ -42,14 +42,6 @@ bool Contains(const Graphic& g, Vector2 screenPoint) {
     return InRect(*rt, rt->InverseTransformPoint({screenPoint.x, screenPoint.y, 0}));
 }
 
-// The root canvas a graphic draws with; null outside every enabled canvas.
-Canvas* RootCanvasOf(const Graphic& g) {
-    Canvas* root = nullptr;
-    for (const SceneObject* o = g.GetSceneObject(); o; o = o->Parent())
-        if (auto c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) root = c.Get();
-    return root;
-}
-
 }  // namespace
 
 GraphicRaycaster::GraphicRaycaster() {
@@ -87,10 +79,11 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     m_hits.clear();
     const GraphicRegistry* registry = World::Current().FindService<GraphicRegistry>();
     if (!registry) return;
+    const CanvasRegistry* canvases = World::Current().FindService<CanvasRegistry>();
     for (size_t i = 0; i < registry->Count(); ++i) {
         Graphic* g = registry->At(i);
         if (!g->RaycastTarget() || !g->IsActiveAndEnabled()) continue;
-        Canvas* canvas = RootCanvasOf(*g);
+        Canvas* canvas = canvases ? canvases->RootCanvasOf(*g->GetSceneObject()) : nullptr;
         render::Camera* camera = canvas ? canvas->EventCamera() : eventCamera;
         if (canvas) {
             const RectTransform* rt = g->GetSceneObject()->GetRectTransform();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
 
 namespace kavo {
 namespace {
@@ -51,6 +53,19 @@ TEST(FormatTest, Table) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want);
+}
+
+// Formatting into a buffer gives what FormatList gives and keeps the buffer's storage.
+TEST(FormatTest, FormatListToReusesItsBuffer) {
+    const FormatArg args[] = {FormatArg(7), FormatArg("x")};
+    std::string out(64, '#');
+    const char* storage = out.data();
+    FormatListTo(out, "{0,3}/{1}", args);
+    EXPECT_EQ(out, FormatList("{0,3}/{1}", args));
+    EXPECT_EQ(out.data(), storage);
+    FormatListTo(out, "{{plain}}", std::span<const FormatArg>());
+    EXPECT_EQ(out, "{{plain}}");  // no arguments: the text unchanged
+    EXPECT_THROW(FormatListTo(out, "{2}", args), FormatError);
 }
 
 TEST(FormatTest, MalformedFormatsRaiseNamingThePosition) {
