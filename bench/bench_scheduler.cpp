@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,20 +22,19 @@ constexpr int kDelays = 10000;
 constexpr int kLoops = 1000;
 constexpr int kDrainEvery = 1024;
 
-SchedulerMgr& Scheduler() {
-    static SchedulerMgr* const scheduler = [] {
-        kavo::SingletonMgr::Initialize();
-        auto inst = SchedulerMgr::Inst();
-        kavo::platform::World::Current().Step(1.0 / 60);  // a frame, so that the clock has deltas
-        return inst.get();
-    }();
-    return *scheduler;
+// The current host's scheduler, after a frame so that the clock has deltas. The frame benchmark starts a
+// fresh host after each run, which ends the instance, so every run looks it up again (on the main thread).
+std::shared_ptr<SchedulerMgr> Scheduler() {
+    kavo::SingletonMgr::Initialize();
+    auto inst = SchedulerMgr::Inst();
+    kavo::platform::World::Current().Step(1.0 / 60);
+    return inst;
 }
 
 // One pump with 10,000 delays still pending (half real-time, half scaled: both lists are walked) and
 // 1,000 interval loops that all fall due every frame.
 void BM_SchedulerFrame(benchmark::State& state) {
-    SchedulerMgr& scheduler = Scheduler();
+    const auto scheduler = Scheduler();
     int calls = 0;
     for (int i = 0; i < kDelays / 2; ++i) {
         SchedulerMgr::Delay([&calls] { ++calls; }, 1e9f);
@@ -43,7 +43,7 @@ void BM_SchedulerFrame(benchmark::State& state) {
     for (int i = 0; i < kLoops; ++i)
         SchedulerMgr::Loop([&calls] { ++calls; }, 0.0f);
     for (auto _ : state) {
-        scheduler.Update();
+        scheduler->Update();
         benchmark::DoNotOptimize(calls);
     }
     state.SetItemsProcessed(state.iterations() * (kDelays + kLoops));
@@ -83,13 +83,14 @@ BENCHMARK(BM_SchedulerFrame_Baseline);
 
 // Four threads post; the first also pumps every kDrainEvery posts of its own, so the queue stays short.
 void BM_PostTask4Threads(benchmark::State& state) {
-    SchedulerMgr& scheduler = Scheduler();
+    // Thread 0 runs on the main thread; the others only post.
+    const auto scheduler = state.thread_index() == 0 ? Scheduler() : nullptr;
     static std::atomic<long> ran{0};
     const SchedulerMgr::Action task = [] { ran.fetch_add(1, std::memory_order_relaxed); };
     int posted = 0;
     for (auto _ : state) {
         SchedulerMgr::PostTask(task);
-        if (state.thread_index() == 0 && ++posted % kDrainEvery == 0) scheduler.Update();
+        if (scheduler && ++posted % kDrainEvery == 0) scheduler->Update();
     }
     state.SetItemsProcessed(state.iterations());
 }

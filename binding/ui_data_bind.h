@@ -54,7 +54,8 @@ class UIDataBind : public platform::Behaviour {
     // again and again takes it at its first application).
     template <class C>
     C* TakeOwn(platform::Handle<C>& field) const {
-        if (!field) field = GetComponent<C>();
+        if (C* component = field.Get()) return component;
+        field = GetComponent<C>();
         return field.Get();
     }
 

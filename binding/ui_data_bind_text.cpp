@@ -138,7 +138,8 @@ void UIDataBindTextOf<Label>::OnInit() {
 
 template <class Label>
 platform::ui::TextBase* UIDataBindTextOf<Label>::ExistText() {
-    if (!m_Text) m_Text = GetComponent<Label>();
+    if (Label* label = m_Text.Get()) return label;
+    m_Text = GetComponent<Label>();
     return m_Text.Get();
 }
 

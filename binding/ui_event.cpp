@@ -88,13 +88,13 @@ void UIEventBase::BeginAdd(bool nullCallback) {
 
 UIEventHandleBase UIEventBase::Link(std::shared_ptr<detail::UIEventSlot>&& slot) {
     detail::UIEventSlot* s = slot.get();
+    s->m_index = m_slots.size();
     m_slots.push_back(s);
     s->m_dead = false;
     s->m_toPool = false;
     s->m_owner = this;
     s->m_UIEventList = this;
     s->m_removed = false;
-    s->m_arity = static_cast<int>(m_arity);
     ++m_count;
     UIEventHandleBase handle(slot, s->m_generation);
     s->m_self = std::move(slot);
@@ -123,6 +123,7 @@ void UIEventBase::Detach(detail::UIEventSlot& slot) {
     slot.m_owner = nullptr;
     slot.m_UIEventList = nullptr;
     slot.m_dead = true;
+    m_list->MarkDead(slot.m_index);
     --m_count;
 }
 
@@ -137,12 +138,16 @@ void UIEventBase::Unlink(detail::UIEventSlot& slot, bool toPool) {
 
 void UIEventBase::Sweep() {
     m_needsSweep = false;
+    if (!m_list) return;
+    m_list->EraseDead();
     std::erase_if(m_slots, [this](detail::UIEventSlot* slot) {
         if (!slot->m_dead) return false;
         std::shared_ptr<detail::UIEventSlot> held = std::move(slot->m_self);
         if (slot->m_toPool) Pool().Release(std::move(held));
         return true;
     });
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        m_slots[i]->m_index = i;
 }
 
 bool UIEventBase::Clear() {

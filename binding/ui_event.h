@@ -29,6 +29,7 @@
 // Main thread only; nothing here takes a lock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,8 @@ using UIEventDelegate = Delegate<void(detail::EventArg<P>...)>;
 
 namespace detail {
 
-// The state of one subscription: its callback (type-erased) and its place in an event's list. Pooled per
-// arity, whatever the parameter types.
+// The state of one subscription: its callback (type-erased, as its handle reads it) and its place in an
+// event's list. Pooled per arity, whatever the parameter types.
 class UIEventSlot {
   public:
     UIEventSlot() = default;
@@ -79,7 +80,6 @@ class UIEventSlot {
         using D = UIEventDelegate<P...>;
         static_assert(sizeof(D) <= sizeof(m_storage) && alignof(D) <= alignof(Storage));
         DestroyCallback();
-        m_callable = !callback.IsEmpty();
         ::new (static_cast<void*>(m_storage)) D(std::move(callback));
         m_destroy = [](void* storage) { std::launder(static_cast<D*>(storage))->~D(); };
     }
@@ -98,23 +98,22 @@ class UIEventSlot {
     void DestroyCallback() {
         if (m_destroy) m_destroy(m_storage);
         m_destroy = nullptr;
-        m_callable = false;
     }
 
-    // What a raise reads comes first, in one cache line with the start of the callback. A slot unlinked
-    // during a walk stays in its event's list, dead, until the walk ends, so that the walk's places stay.
-    bool m_dead = false;  // in the list but no longer a subscriber
-    bool m_callable = false;
-    bool m_toPool = false;  // to be pooled when it leaves the list
     alignas(Storage) unsigned char m_storage[sizeof(Storage)];
     void (*m_destroy)(void* storage) = nullptr;
+
+    // A slot unlinked during a walk stays in its event's list, dead, until the walk ends, so that the
+    // walk's places stay.
+    bool m_dead = false;                  // in the list but no longer a subscriber
+    bool m_toPool = false;                // to be pooled when it leaves the list
+    size_t m_index = 0;                   // its place in the list
     std::shared_ptr<UIEventSlot> m_self;  // the list's hold while the slot is in it
 
     UIEventBase* m_owner = nullptr;        // the event whose list holds it as a subscriber
     UIEventBase* m_UIEventList = nullptr;  // the event it was added to; null once detached
     bool m_removed = false;                // unlinked by Remove: its list reference is stale
     uint32_t m_generation = 0;             // advanced each time the slot goes back to the pool
-    int m_arity = 0;
 };
 
 // The free slots of one arity. They are never freed.
@@ -128,6 +127,32 @@ class UIEventHandlerPool {
   private:
     std::vector<std::shared_ptr<UIEventSlot>> m_free;
     int m_countAll = 0;
+};
+
+// The callbacks an event calls, beside its slots and in the same order: what a raise reads lies side by
+// side, as in a multicast delegate. Typed by the event's parameters, which its signature fixes.
+class UIEventListBase {
+  public:
+    virtual ~UIEventListBase() = default;
+    virtual void MarkDead(size_t index) = 0;
+    // Drops the entries marked dead, keeping the order of the others.
+    virtual void EraseDead() = 0;
+};
+
+template <class... P>
+class UIEventList final : public UIEventListBase {
+  public:
+    struct Entry {
+        UIEventDelegate<P...> callback;
+        bool dead;
+    };
+
+    void MarkDead(size_t index) override { entries[index].dead = true; }
+    void EraseDead() override {
+        std::erase_if(entries, [](const Entry& e) { return e.dead; });
+    }
+
+    std::vector<Entry> entries;
 };
 
 }  // namespace detail
@@ -256,9 +281,15 @@ class UIEventBase : public std::enable_shared_from_this<UIEventBase> {
     template <class... P>
     UIEventHandle<P...> AddTyped(UIEventDelegate<P...> callback) {
         BeginAdd(callback.IsEmpty());
+        if (!m_list) m_list = std::make_unique<detail::UIEventList<P...>>();
         std::shared_ptr<detail::UIEventSlot> slot = Pool().Get();
-        slot->StoreCallback<P...>(std::move(callback));
+        slot->StoreCallback<P...>(callback);
+        List<P...>().entries.push_back({std::move(callback), false});
         return UIEventHandle<P...>(Link(std::move(slot)));
+    }
+    template <class... P>
+    detail::UIEventList<P...>& List() const {
+        return static_cast<detail::UIEventList<P...>&>(*m_list);
     }
     bool RemoveHandle(const UIEventHandleBase& handle);
     // Every subscriber's callback is a UIEventDelegate<P...>: Add is typed by the signature, and kinds and
@@ -269,17 +300,18 @@ class UIEventBase : public std::enable_shared_from_this<UIEventBase> {
             WarnUnbound();
             return;
         }
+        if (!m_list) return;  // bound, without a subscriber yet
         // A subscriber may drop the last owner of this event (closing the panel whose table holds it).
         const std::shared_ptr<UIEventBase> keep = shared_from_this();
         ++m_walking;
         // By place, so that the list may grow during a call. Whether a following subscriber exists is
         // read before each call, as a linked walk fetches its next node.
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            detail::UIEventSlot* node = m_slots[i];
-            const bool last = i + 1 == m_slots.size();
-            if (!node->m_dead && node->m_callable) {
+        auto& entries = List<P...>().entries;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool last = i + 1 == entries.size();
+            if (!entries[i].dead && entries[i].callback) {
                 try {
-                    node->template StoredCallback<P...>()(args...);
+                    entries[i].callback(args...);
                 } catch (...) {
                     kavo::detail::LogCallbackException();
                 }
@@ -304,7 +336,8 @@ class UIEventBase : public std::enable_shared_from_this<UIEventBase> {
     std::array<EUIEventParamType, kMaxParams> m_signature{};
     size_t m_arity = 0;
 
-    std::vector<detail::UIEventSlot*> m_slots;  // in subscription order; each holds itself (m_self)
+    std::vector<detail::UIEventSlot*> m_slots;        // in subscription order; each holds itself (m_self)
+    std::unique_ptr<detail::UIEventListBase> m_list;  // their callbacks, made by the first Add
     bool m_hasList = false;
     int m_count = 0;
     int m_walking = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "binding/ui_event.h"
+#include "binding/ui_event_base_helper.h"
 #include "platform/core/engine_object.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
@@ -38,6 +39,24 @@ class UIEventBind : public platform::Behaviour {
     void OnRefreshEvent();
 
     static void DescribeFields(platform::FieldList<UIEventBind>& f);
+
+  protected:
+    // Raises the bound event with these parameter types; nothing while unbound. A shape mismatch is logged
+    // by the check and calls nobody.
+    template <class... P>
+    void Raise(detail::EventArg<P>... args) {
+        if (m_UIEvent) UIEventBaseHelper::Invoke<P...>(*m_UIEvent, args...);
+    }
+    // Runs a trigger's work; an exception is logged as an error and thrown on to the engine.
+    template <class F>
+    static void RunLogged(F&& work) {
+        try {
+            work();
+        } catch (...) {
+            kavo::detail::LogCallbackException();
+            throw;
+        }
+    }
 
   private:
     std::shared_ptr<UIEventBase> FindBoundEvent(const std::string& name) const;

@@ -1,5 +1,7 @@
 #include "platform/assets/asset.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/assets/sprite.h"
 #include "platform/core/errors.h"
 
@@ -56,17 +58,22 @@ TextAsset::TextAsset(std::string location, Bytes bytes)
 RawFile::RawFile(std::string location, Bytes bytes) : Asset(std::move(location)), m_bytes(std::move(bytes)) {}
 
 DataAsset::DataAsset(std::string location, Bytes bytes)
-    : TextAsset(std::move(location), std::move(bytes)), m_json(ParseJson(std::string(Text()), Location())) {}
+    : TextAsset(std::move(location), std::move(bytes)),
+      m_json(std::make_unique<const nlohmann::json>(ParseJson(std::string(Text()), Location()))) {}
+
+DataAsset::~DataAsset() = default;
 
 DocumentAsset::DocumentAsset(std::string location, AssetKind kind, Bytes bytes)
     : TextAsset(std::move(location), std::move(bytes)),
       m_kind(kind),
-      m_json(ParseJson(std::string(Text()), Location())) {
+      m_json(std::make_unique<const nlohmann::json>(ParseJson(std::string(Text()), Location()))) {
     if (kind != AssetKind::Template && kind != AssetKind::Scene) {
         throw ArgumentError("A document is a template or a scene");
     }
-    if (!m_json.is_object()) throw FormatError("The document '" + Location() + "' is not a JSON object");
+    if (!m_json->is_object()) throw FormatError("The document '" + Location() + "' is not a JSON object");
 }
+
+DocumentAsset::~DocumentAsset() = default;
 
 std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes bytes) {
     switch (kind) {

@@ -1,7 +1,7 @@
 // Assets: engine objects made from the bytes of a package entry. Typed loads check the class with RTTI.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
@@ -75,12 +75,14 @@ class DataAsset : public TextAsset {
   public:
     static constexpr std::string_view kTypeName = "DataAsset";
     DataAsset(std::string location, Bytes bytes);
+    ~DataAsset() override;
     std::string_view TypeName() const override { return kTypeName; }
     AssetKind Kind() const override { return AssetKind::Data; }
-    const nlohmann::json& Json() const { return m_json; }
+    const nlohmann::json& Json() const { return *m_json; }
 
   private:
-    nlohmann::json m_json;
+    // Held apart, so that the many files including this header need not parse the JSON library.
+    std::unique_ptr<const nlohmann::json> m_json;
 };
 
 // A template or scene document kept as its JSON text; the scene graph instantiates it.
@@ -89,14 +91,15 @@ class DocumentAsset : public TextAsset {
   public:
     static constexpr std::string_view kTypeName = "DocumentAsset";
     DocumentAsset(std::string location, AssetKind kind, Bytes bytes);
+    ~DocumentAsset() override;
     std::string_view TypeName() const override { return kTypeName; }
     AssetKind Kind() const override { return m_kind; }
     bool IsScene() const { return m_kind == AssetKind::Scene; }
-    const nlohmann::json& Json() const { return m_json; }
+    const nlohmann::json& Json() const { return *m_json; }
 
   private:
     AssetKind m_kind;
-    nlohmann::json m_json;
+    std::unique_ptr<const nlohmann::json> m_json;  // apart, as in DataAsset
 };
 
 // Builds the asset class of `kind`; throws FormatError for malformed JSON content (or a texture or sprite

@@ -1,5 +1,7 @@
 #include "platform/assets/sprite.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 

@@ -1,6 +1,7 @@
 #include "platform/async/task.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/engine/log.h"
 
@@ -15,13 +16,13 @@ struct FreeListsCleanup {
     ~FreeListsCleanup() {
         auto& lists = t_frames;
         for (std::size_t i = 0; i < FrameFreeLists::kClasses; ++i) {
+            ::operator delete(std::exchange(lists.spare[i], nullptr));
             while (FrameFreeLists::Node* node = lists.heads[i]) {
                 lists.heads[i] = node->next;
                 ::operator delete(node);
             }
-            lists.counts[i] = 0;
+            lists.room[i] = 0;  // frames freed later in the thread's exit go straight back
         }
-        lists.exited = true;  // frames freed later in the thread's exit go straight back
     }
 };
 
@@ -37,10 +38,12 @@ void* AllocateFrameSlow(std::size_t size) {
 void FreeFrameSlow(void* frame, std::size_t size) noexcept {
     const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
     auto& lists = t_frames;
-    if (cls < FrameFreeLists::kClasses && !lists.cleanupRegistered && !lists.exited) {
+    if (cls < FrameFreeLists::kClasses && !lists.cleanupRegistered) {
         static thread_local FreeListsCleanup cleanup;
         (void)cleanup;
         lists.cleanupRegistered = true;
+        for (int& room : lists.room)
+            room = FrameFreeLists::kMaxCachedPerClass;
         FreeFrame(frame, size);
         return;
     }
@@ -77,17 +80,14 @@ void ThrowNotCompleted(TaskStateBase::Status status) {
     throw InvalidOperationError("The task has not completed yet.");
 }
 
-void TaskStateBase::AddContinuation(Continuation continuation) {
+void TaskStateBase::AddContinuation(Continuation* continuation) {
     if (m_status == Status::Abandoned) {
         // Nothing will ever complete this state; this call may destroy it.
-        if (continuation.abandon) continuation.abandon(continuation.handle);
+        if (continuation->abandon) continuation->abandon(continuation->handle);
         return;
     }
-    if (!m_first.handle) {
-        m_first = continuation;
-    } else {
-        m_more.push_back(continuation);
-    }
+    continuation->next = m_awaiters;
+    m_awaiters = continuation;
 }
 
 void TaskStateBase::MarkForgotten() noexcept {
@@ -108,24 +108,40 @@ void TaskStateBase::ReportForgotten() noexcept {
     }
 }
 
-void TaskStateBase::ResumeAll(Taken& taken) {
-    auto resume = [](const Continuation& c) {
+namespace {
+
+Continuation* OldestFirst(Continuation* newestFirst) noexcept {
+    Continuation* reversed = nullptr;
+    while (newestFirst) {
+        Continuation* next = newestFirst->next;
+        newestFirst->next = reversed;
+        reversed = newestFirst;
+        newestFirst = next;
+    }
+    return reversed;
+}
+
+}  // namespace
+
+void TaskStateBase::ResumeAll(Continuation* newestFirst) {
+    for (Continuation* c = OldestFirst(newestFirst); c;) {
+        const std::coroutine_handle<> handle = c->handle;
+        c = c->next;
         try {
-            c.handle.resume();
+            handle.resume();
         } catch (...) {
             // Only foreign coroutine types let an exception escape resume().
             platform::Log::Error(DescribeCurrentException());
         }
-    };
-    if (taken.first.handle) resume(taken.first);
-    for (const auto& c : taken.more)
-        resume(c);
+    }
 }
 
-void TaskStateBase::AbandonAll(Taken& taken) noexcept {
-    if (taken.first.handle && taken.first.abandon) taken.first.abandon(taken.first.handle);
-    for (const auto& c : taken.more) {
-        if (c.abandon) c.abandon(c.handle);
+void TaskStateBase::AbandonAll(Continuation* newestFirst) noexcept {
+    for (Continuation* c = OldestFirst(newestFirst); c;) {
+        const std::coroutine_handle<> handle = c->handle;
+        const AbandonFn abandon = c->abandon;
+        c = c->next;
+        if (abandon) abandon(handle);
     }
 }
 

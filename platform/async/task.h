@@ -29,7 +29,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/core/errors.h"
 
@@ -47,18 +46,26 @@ struct TaskAccess;
 // Drops, without resuming, a coroutine that will never be resumed; null for coroutines of other types.
 using AbandonFn = void (*)(std::coroutine_handle<>) noexcept;
 
+// An awaiting coroutine, linked into the list of the task it waits for. The node is the awaiter object
+// itself, which lives in the suspended coroutine's frame until it resumes, so waiting allocates nothing.
+// Filled in only when the awaiter suspends: awaiting a finished task touches none of it.
 struct Continuation {
     std::coroutine_handle<> handle;
-    AbandonFn abandon = nullptr;
+    AbandonFn abandon;
+    Continuation* next;
 };
 
 template <class P>
 constexpr AbandonFn AbandonFnFor() noexcept;
 
 // Recycled frame memory for task coroutines. Frames come in a few sizes that repeat, so a small per-thread
-// free list per 64-byte class saves the allocator round trip of short-lived tasks. Trivial and inline, so
-// that the fast path is a thread-pointer access in the caller; the first free of a thread registers the
-// cleanup that gives its cached blocks back when it exits.
+// cache per 64-byte class saves the allocator round trip of short-lived tasks. Trivial and inline, so that
+// the fast path is a thread-pointer access in the caller.
+// - `spare` holds the block freed last: a task that starts right after another ended (a chain of awaited
+//   calls) takes it back with one load, where a list pop would wait for two.
+// - `heads` are free lists behind it; `room` is what a list may still take. Zero until the first free of a
+//   thread registers the cleanup that gives the cached blocks back when it exits, and zero again once that
+//   cleanup has run: nothing is cached while room is zero.
 struct FrameFreeLists {
     struct Node {
         Node* next;
@@ -67,10 +74,10 @@ struct FrameFreeLists {
     static constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are recycled
     static constexpr int kMaxCachedPerClass = 64;
 
+    Node* spare[kClasses];
     Node* heads[kClasses];
-    int counts[kClasses];
+    int room[kClasses];
     bool cleanupRegistered;
-    bool exited;
 };
 [[gnu::tls_model("initial-exec")]] extern constinit thread_local FrameFreeLists t_frames;
 
@@ -81,9 +88,13 @@ inline void* AllocateFrame(std::size_t size) {
     const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
     if (cls < FrameFreeLists::kClasses) {
         auto& lists = t_frames;
+        if (FrameFreeLists::Node* node = lists.spare[cls]) {
+            lists.spare[cls] = nullptr;
+            return node;
+        }
         if (FrameFreeLists::Node* node = lists.heads[cls]) {
             lists.heads[cls] = node->next;
-            --lists.counts[cls];
+            ++lists.room[cls];
             return node;
         }
     }
@@ -94,9 +105,13 @@ inline void FreeFrame(void* frame, std::size_t size) noexcept {
     const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
     if (cls < FrameFreeLists::kClasses) {
         auto& lists = t_frames;
-        if (lists.cleanupRegistered && !lists.exited && lists.counts[cls] < FrameFreeLists::kMaxCachedPerClass) {
-            lists.heads[cls] = ::new (frame) FrameFreeLists::Node{lists.heads[cls]};
-            ++lists.counts[cls];
+        if (lists.room[cls] > 0) {
+            if (!lists.spare[cls]) {
+                lists.spare[cls] = static_cast<FrameFreeLists::Node*>(frame);
+            } else {
+                lists.heads[cls] = ::new (frame) FrameFreeLists::Node{lists.heads[cls]};
+                --lists.room[cls];
+            }
             return;
         }
     }
@@ -107,7 +122,10 @@ inline void FreeFrame(void* frame, std::size_t size) noexcept {
 void ReportUnobserved(const std::exception_ptr& error) noexcept;
 bool IsCancellation(const std::exception_ptr& error) noexcept;
 
-// The shared completion state of a task: status, error and awaiting continuations.
+// The shared completion state of a task: status, error and awaiting continuations. Not polymorphic: a
+// state is either a coroutine's promise or a StandaloneState, told apart by a flag, and whoever drops the
+// last reference knows the result type (TaskState<T>::Release), so freeing a finished coroutine costs one
+// indirect call, that of its frame's destroy.
 class TaskStateBase {
   public:
     enum class Status : unsigned char { Pending, Succeeded, Faulted, Abandoned };
@@ -116,9 +134,6 @@ class TaskStateBase {
     TaskStateBase& operator=(const TaskStateBase&) = delete;
 
     void AddRef() noexcept { ++m_refs; }
-    void Release() noexcept {
-        if (--m_refs == 0) DestroySelf();
-    }
     int RefCount() const noexcept { return m_refs; }
 
     Status GetStatus() const noexcept { return m_status; }
@@ -129,14 +144,18 @@ class TaskStateBase {
         if (m_status == Status::Faulted) std::rethrow_exception(m_error);
     }
 
-    // Registers an awaiter; an abandoned state abandons it at once.
-    void AddContinuation(Continuation continuation);
+    // Registers an awaiter, which must stay where it is until it is resumed or abandoned; an abandoned
+    // state abandons it at once.
+    void AddContinuation(Continuation* continuation);
     void MarkForgotten() noexcept;
 
   protected:
-    explicit TaskStateBase(int refs) noexcept : m_refs(refs) {}
+    TaskStateBase(int refs, bool frame) noexcept : m_refs(refs), m_frame(frame) {}
     ~TaskStateBase() = default;
-    virtual void DestroySelf() noexcept = 0;
+
+    // True when the last reference is gone.
+    bool DropRef() noexcept { return --m_refs == 0; }
+    bool IsFrame() const noexcept { return m_frame; }
 
     void SetSucceeded() noexcept { m_status = Status::Succeeded; }
     void SetFaulted(std::exception_ptr error) noexcept;
@@ -147,17 +166,12 @@ class TaskStateBase {
         if (m_forgotten) ReportForgotten();
     }
 
-    struct Taken {
-        Continuation first;
-        std::vector<Continuation> more;
-    };
-    bool HasMoreAwaiters() const noexcept { return !m_more.empty(); }
-    std::coroutine_handle<> TakeFirstContinuation() noexcept { return std::exchange(m_first, Continuation{}).handle; }
-    Taken TakeContinuations() noexcept {
-        return Taken{std::exchange(m_first, Continuation{}), std::move(m_more)};
-    }
-    static void ResumeAll(Taken& taken);
-    static void AbandonAll(Taken& taken) noexcept;
+    // The awaiters, newest first; the list is emptied.
+    Continuation* TakeContinuations() noexcept { return std::exchange(m_awaiters, nullptr); }
+    // Resume or abandon a taken list in the order of registration. Each node is read before its coroutine
+    // goes on, as going on ends the node.
+    static void ResumeAll(Continuation* newestFirst);
+    static void AbandonAll(Continuation* newestFirst) noexcept;
 
   private:
     void ReportForgotten() noexcept;
@@ -166,13 +180,14 @@ class TaskStateBase {
     Status m_status = Status::Pending;
     bool m_canceled = false;
     bool m_forgotten = false;
+    const bool m_frame;
     std::exception_ptr m_error;
-    Continuation m_first;
-    std::vector<Continuation> m_more;  // a second awaiter and beyond (rare)
+    Continuation* m_awaiters = nullptr;
 };
 
+// The result, if any, beside the completion state.
 template <class T>
-class TaskState : public TaskStateBase {
+class TaskResult : public TaskStateBase {
   public:
     T& Value() noexcept { return *m_value; }
     // The result for an awaiter that owns the last reference may be moved out.
@@ -194,10 +209,32 @@ class TaskState : public TaskStateBase {
 };
 
 template <>
-class TaskState<void> : public TaskStateBase {
+class TaskResult<void> : public TaskStateBase {
   protected:
     using TaskStateBase::TaskStateBase;
     void SetValue() noexcept { SetSucceeded(); }
+};
+
+template <class T>
+class TaskState : public TaskResult<T> {
+  public:
+    // Frees the coroutine frame or the standalone state with the last reference.
+    void Release() noexcept {
+        if (this->DropRef()) {
+            if (this->IsFrame()) {
+                DestroyFrame();
+            } else {
+                DestroyStandalone();
+            }
+        }
+    }
+
+  protected:
+    using TaskResult<T>::TaskResult;
+
+  private:
+    void DestroyFrame() noexcept;
+    [[gnu::noinline]] void DestroyStandalone() noexcept;
 };
 
 // A state completed by code rather than by a coroutine body (TaskCompletionSource, FromResult).
@@ -205,14 +242,13 @@ class TaskState<void> : public TaskStateBase {
 template <class T>
 class StandaloneState final : public TaskState<T> {
   public:
-    StandaloneState() noexcept : TaskState<T>(1) {}
+    StandaloneState() noexcept : TaskState<T>(1, false) {}
 
     void AddProducer() noexcept { ++m_producers; }
     void DropProducer() noexcept {
         if (--m_producers == 0 && this->GetStatus() == TaskStateBase::Status::Pending) {
             this->SetAbandoned();
-            auto taken = this->TakeContinuations();
-            TaskStateBase::AbandonAll(taken);
+            TaskStateBase::AbandonAll(this->TakeContinuations());
         }
     }
 
@@ -231,12 +267,11 @@ class StandaloneState final : public TaskState<T> {
     }
 
   private:
-    void DestroySelf() noexcept override { delete this; }
     void Finish() {
         this->ReportIfForgotten();
-        auto taken = this->TakeContinuations();
+        Continuation* awaiters = this->TakeContinuations();
         this->AddRef();  // an awaiter may drop the last task while the others still wait
-        TaskStateBase::ResumeAll(taken);
+        TaskStateBase::ResumeAll(awaiters);
         this->Release();
     }
     int m_producers = 0;
@@ -248,7 +283,7 @@ class Promise;
 template <class T>
 class PromiseCommon : public TaskState<T> {
   public:
-    PromiseCommon() noexcept : TaskState<T>(1) {}  // the running reference
+    PromiseCommon() noexcept : TaskState<T>(1, true) {}  // the running reference
 
     Task<T> get_return_object() noexcept;
     std::suspend_never initial_suspend() noexcept { return {}; }
@@ -269,30 +304,33 @@ class PromiseCommon : public TaskState<T> {
 
     std::coroutine_handle<> OnFinalSuspend() noexcept {
         this->ReportIfForgotten();
-        if (!this->HasMoreAwaiters()) {
-            // One awaiter or none (the common case): symmetric transfer, no list to move.
-            const std::coroutine_handle<> next = this->TakeFirstContinuation();
+        Continuation* awaiters = this->TakeContinuations();
+        if (!awaiters) {
             this->Release();  // may destroy this frame: nothing below touches it
-            return next ? next : std::noop_coroutine();
+            return std::noop_coroutine();
         }
-        auto taken = this->TakeContinuations();
-        this->Release();  // may destroy this frame: nothing below touches it
-        if (taken.more.empty()) return taken.first.handle ? taken.first.handle : std::noop_coroutine();
-        TaskStateBase::ResumeAll(taken);
-        return std::noop_coroutine();
+        if (awaiters->next) return ResumeAllAtFinal(awaiters);
+        // One awaiter (the common case): symmetric transfer.
+        const std::coroutine_handle<> next = awaiters->handle;
+        this->Release();
+        return next;
     }
 
     // The resumer gave up: never resume, let the frame go, abandon whoever awaits this task.
     void Abandon() noexcept {
         this->SetAbandoned();
-        auto taken = this->TakeContinuations();
+        Continuation* awaiters = this->TakeContinuations();
         this->Release();
-        TaskStateBase::AbandonAll(taken);
+        TaskStateBase::AbandonAll(awaiters);
     }
 
   private:
-    void DestroySelf() noexcept override {
-        std::coroutine_handle<Promise<T>>::from_promise(static_cast<Promise<T>&>(*this)).destroy();
+    // Several awaiters: resumed one after the other, not by symmetric transfer. Out of line, so that the
+    // common path at the end of every coroutine stays small.
+    [[gnu::noinline]] std::coroutine_handle<> ResumeAllAtFinal(Continuation* awaiters) noexcept {
+        this->Release();  // may destroy this frame: nothing below touches it
+        TaskStateBase::ResumeAll(awaiters);
+        return std::noop_coroutine();
     }
 };
 
@@ -310,6 +348,16 @@ class Promise<void> final : public PromiseCommon<void> {
   public:
     void return_void() noexcept { SetValue(); }
 };
+
+template <class T>
+void TaskState<T>::DestroyFrame() noexcept {
+    std::coroutine_handle<Promise<T>>::from_promise(static_cast<Promise<T>&>(*this)).destroy();
+}
+
+template <class T>
+void TaskState<T>::DestroyStandalone() noexcept {
+    delete static_cast<StandaloneState<T>*>(this);
+}
 
 template <class P>
 constexpr AbandonFn AbandonFnFor() noexcept {
@@ -413,7 +461,11 @@ class [[nodiscard]] Task {
     }
 
     template <bool Move>
-    struct Awaiter {
+    struct Awaiter : detail::Continuation {
+        explicit Awaiter(detail::TaskState<T>* s) noexcept : state(s) {}
+        Awaiter(const Awaiter&) = delete;
+        Awaiter& operator=(const Awaiter&) = delete;
+
         detail::TaskState<T>* state;
 
         bool await_ready() const {
@@ -422,7 +474,9 @@ class [[nodiscard]] Task {
         }
         template <class P>
         void await_suspend(std::coroutine_handle<P> awaiting) {
-            state->AddContinuation({awaiting, detail::AbandonFnFor<P>()});
+            handle = awaiting;
+            abandon = detail::AbandonFnFor<P>();
+            state->AddContinuation(this);
         }
         decltype(auto) await_resume() const {
             state->RethrowIfFaulted();
@@ -435,8 +489,8 @@ class [[nodiscard]] Task {
             }
         }
     };
-    Awaiter<false> operator co_await() & noexcept { return {m_state}; }
-    Awaiter<true> operator co_await() && noexcept { return {m_state}; }
+    Awaiter<false> operator co_await() & noexcept { return Awaiter<false>(m_state); }
+    Awaiter<true> operator co_await() && noexcept { return Awaiter<true>(m_state); }
 
   private:
     friend class detail::PromiseCommon<T>;

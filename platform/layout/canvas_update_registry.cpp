@@ -90,12 +90,19 @@ bool CanvasUpdateRegistry::IsRebuildingGraphics() {
 }
 
 void CanvasUpdateRegistry::ForceUpdateCanvases() {
-    Instance().PerformUpdate();
+    // A world that never queued anything has no registry, and a world going down makes none.
+    if (auto* r = World::Current().FindService<CanvasUpdateRegistry>()) r->PerformUpdate();
 }
 
 bool CanvasUpdateRegistry::IsQueuedForLayout(const ICanvasElement& element) const {
     for (const Entry& e : m_layoutQueue)
         if (e.element == &element) return true;
+    return false;
+}
+
+bool CanvasUpdateRegistry::IsLayoutKeyQueued(const void* key) const {
+    for (const Entry& e : m_layoutQueue)
+        if (e.element && e.element->RebuildKey() == key) return true;
     return false;
 }
 

@@ -70,6 +70,8 @@ class CanvasUpdateRegistry final : public WorldService {
     static void ForceUpdateCanvases();
 
     bool IsQueuedForLayout(const ICanvasElement& element) const;
+    // Whether an element of this rebuild key is in the layout queue.
+    bool IsLayoutKeyQueued(const void* key) const;
     int LayoutQueueCount() const;
     int GraphicQueueCount() const;
     // Both queues, as the canvas-update stage runs them.

@@ -26,6 +26,7 @@ class ContentSizeFitter final : public Behaviour, public ILayoutSelfController {
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override;
+    void OnRectTransformDimensionsChange() override { SetDirty(); }
 
     const DrivenRectTransformTracker& Tracker() const { return m_Tracker; }
 

@@ -5,7 +5,8 @@
 // Children are placed from the left and top edges: a placed child gets anchors and pivot-independent
 // offsets through SetInsetAndSizeFromParentEdge, and the group records what it drives in its tracker.
 // Where the children need less room than the rect offers, childAlignment places the block (upper left
-// by default). Changing a setting, enabling or disabling the group marks its layout for rebuild.
+// by default). Changing a setting, enabling or disabling the group, a change of its children (added,
+// removed, reordered) or of its rect's size marks its layout for rebuild.
 #pragma once
 
 #include <vector>
@@ -71,6 +72,8 @@ class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutGroup
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override;
+    void OnRectTransformDimensionsChange() override { SetDirty(); }
+    void OnTransformChildrenChanged() override { SetDirty(); }
 
     static void DescribeFields(FieldList<LayoutGroup>& f);
 

@@ -96,7 +96,8 @@ void LayoutRebuilder::LayoutComplete() {
 }
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
-    if (!rect.IsAlive()) return;
+    // A world going down lays nothing out again.
+    if (!rect.IsAlive() || World::Current().TearingDown()) return;
     RectTransform* root = &rect;
     for (SceneObject* p = rect.GetSceneObject()->Parent(); p; p = p->Parent()) {
         RectTransform* parentRect = p->GetRectTransform();
@@ -104,6 +105,8 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform& rect) {
         root = parentRect;
     }
     if (root == &rect && !HasParticipating<ILayoutController>(*rect.GetSceneObject())) return;
+    // Marked again while queued (or while its own rebuild resizes it): nothing to add.
+    if (CanvasUpdateRegistry::Instance().IsLayoutKeyQueued(root)) return;
     auto& pool = World::Current().Service<RebuilderPool>();
     LayoutRebuilder* rebuilder = pool.Take(root);
     if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(*rebuilder)) pool.Give(rebuilder);

@@ -71,6 +71,8 @@ class World {
     T* FindService() const {
         return static_cast<T*>(Find(typeid(T)));
     }
+    // True while the world is being torn down (its objects' destroy hooks run; no service can be made).
+    bool TearingDown() const { return m_tearingDown; }
 
   private:
     void Teardown();

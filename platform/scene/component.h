@@ -14,6 +14,10 @@
 //                component that was never awoken (a child that never became active), so that its
 //                subscriptions made by other code are always undone.
 //   OnTransformParentChanged   after the object or an ancestor changed parent.
+//   OnTransformChildrenChanged after a child was added, removed (moved away or destroyed) or reordered.
+//   OnRectTransformDimensionsChange   after the rect's size changed: its own setters, or a parent's size
+//                change reaching a rect stretched on that axis. Objects active in the hierarchy only; a move
+//                to another parent does not report it.
 // An exception escaping a hook is logged with the component as context; the engine goes on.
 //
 // Override the hooks as public members: the engine then sees which hooks a class overrides and keeps it out
@@ -50,7 +54,9 @@ enum HookBits : uint32_t {
     kHookOnDisable = 1u << 6,
     kHookOnDestroy = 1u << 7,
     kHookParentChanged = 1u << 8,
-    kAllHooks = (1u << 9) - 1,
+    kHookChildrenChanged = 1u << 9,
+    kHookRectDimensions = 1u << 10,
+    kAllHooks = (1u << 11) - 1,
 };
 
 class Component : public EngineObject {
@@ -107,6 +113,8 @@ class Component : public EngineObject {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
+    virtual void OnRectTransformDimensionsChange() {}
 
   protected:
     // Behaviour's flag, kept here so that the engine reads it without a cast; plain components stay enabled.
@@ -166,6 +174,8 @@ consteval uint32_t HookMaskOf() {
     KAVO_SCENE_HOOK_BIT(OnDisable, kHookOnDisable)
     KAVO_SCENE_HOOK_BIT(OnDestroy, kHookOnDestroy)
     KAVO_SCENE_HOOK_BIT(OnTransformParentChanged, kHookParentChanged)
+    KAVO_SCENE_HOOK_BIT(OnTransformChildrenChanged, kHookChildrenChanged)
+    KAVO_SCENE_HOOK_BIT(OnRectTransformDimensionsChange, kHookRectDimensions)
 #undef KAVO_SCENE_HOOK_BIT
     return mask;
 }

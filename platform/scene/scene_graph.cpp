@@ -144,6 +144,7 @@ Handle<SceneObject> SceneGraph::CreateObject(std::string name, TransformKind kin
     Reparent(*object, parent, parent ? nullptr : &CreationScene(), -1);
     object->m_activeInHierarchy = !parent || parent->m_activeInHierarchy;
     ++m_liveObjects;
+    ChildrenChanged(parent);
     return Handle<SceneObject>(object);
 }
 
@@ -165,6 +166,7 @@ void SceneGraph::AttachDetached(SceneObject& root, SceneObject* parent, Scene* s
     if (parent && parent->IsChildOf(root))
         throw InvalidOperationError(Format("Cannot attach \"{0}\" under itself", root.Name()));
     Reparent(root, parent, parent ? nullptr : (scene ? scene : &CreationScene()), -1);
+    ChildrenChanged(parent);
     PropagateActive(root);
 }
 
@@ -289,6 +291,44 @@ void SceneGraph::ParentChanged(SceneObject& object) {
     --m_busy;
 }
 
+void SceneGraph::ChildrenChanged(SceneObject* parent) {
+    if (!parent || !parent->IsAlive() || parent->m_destroying || !parent->m_activeInHierarchy) return;
+    ++m_busy;
+    // By index: a hook may add components.
+    for (size_t i = 0; i < parent->m_components.size(); ++i) {
+        Component& c = *parent->m_components[i];
+        if (c.IsAlive() && !c.m_destroying)
+            Call(c, kHookChildrenChanged, &Component::OnTransformChildrenChanged);
+    }
+    --m_busy;
+}
+
+void SceneGraph::RectDimensionsChanged(SceneObject& object, bool width, bool height) {
+    ++m_busy;
+    DispatchDimensions(object, width, height);
+    --m_busy;
+}
+
+void SceneGraph::DispatchDimensions(SceneObject& o, bool width, bool height) {
+    // Inactive objects hear nothing, and neither do their children.
+    if (!o.IsAlive() || o.m_destroying || !o.m_activeInHierarchy) return;
+    // By index, allocating nothing: this runs for every size a layout sets.
+    for (size_t i = 0; i < o.m_components.size(); ++i) {
+        Component& c = *o.m_components[i];
+        if (c.IsAlive() && !c.m_destroying)
+            Call(c, kHookRectDimensions, &Component::OnRectTransformDimensionsChange);
+    }
+    for (size_t i = 0; i < o.m_children.size(); ++i) {
+        SceneObject& child = *o.m_children[i];
+        const RectTransform* rect = child.GetRectTransform();
+        if (!rect) continue;
+        const Vector2 stretch = rect->AnchorMax() - rect->AnchorMin();
+        const bool w = width && stretch.x != 0;
+        const bool h = height && stretch.y != 0;
+        if (w || h) DispatchDimensions(child, w, h);
+    }
+}
+
 void SceneGraph::Reparent(SceneObject& object, SceneObject* parent, Scene* rootScene, int index) {
     auto self = SharedOf(object);
     if (object.m_parent || object.m_scene || object.m_detached) {
@@ -379,6 +419,7 @@ void SceneGraph::DestroyObjectNow(SceneObject& object) {
     }
     // Detach the subtree, and every dead object from the others, so that a held one keeps only itself.
     SceneObject& top = *subtree.front();
+    SceneObject* formerParent = top.m_parent;
     auto& siblings = top.Siblings();
     auto it = std::find(siblings.begin(), siblings.end(), subtree.front());
     if (it != siblings.end()) siblings.erase(it);
@@ -388,6 +429,7 @@ void SceneGraph::DestroyObjectNow(SceneObject& object) {
         o->m_detached = false;
         o->m_children.clear();
     }
+    ChildrenChanged(formerParent);
     --m_busy;
     for (auto& o : subtree)
         Bury(std::move(o));

@@ -148,6 +148,9 @@ class SceneGraph {
     // ---- rect transforms ----
     void SetRootRectProvider(RootRectProvider provider) { m_rootRect = std::move(provider); }
     Rect RootParentRect(const RectTransform& rect) const;
+    // Raises OnRectTransformDimensionsChange on `object` and on the descendants stretched along a changed
+    // axis (what the rect transforms call when their size changes).
+    void RectDimensionsChanged(SceneObject& object, bool width, bool height);
 
     // ---- routines ----
     RoutineRunner& Routines() { return m_routines; }
@@ -193,6 +196,8 @@ class SceneGraph {
     void PropagateActive(SceneObject& object);
     void Call(Component& c, uint32_t bit, void (Component::*hook)());
     void ParentChanged(SceneObject& object);
+    void ChildrenChanged(SceneObject* parent);
+    void DispatchDimensions(SceneObject& object, bool width, bool height);
 
     // Hierarchy.
     void Reparent(SceneObject& object, SceneObject* parent, Scene* rootScene, int index);

@@ -93,6 +93,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     const Vector3 position = t.Position();
     const Quaternion rotation = t.Rotation();
     const Vector3 scale = t.LossyScale();
+    SceneObject* formerParent = m_parent;
     // A detached root moved to the root goes to the scene being built, else the active one.
     m_graph->Reparent(*this, parent, parent ? nullptr : (m_scene ? m_scene : &m_graph->CreationScene()), -1);
     if (worldPositionStays) {
@@ -101,6 +102,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         t.SetLocalScale(parent ? InverseScale(scale, parent->GetTransform().LossyScale()) : scale);
     }
     m_graph->ParentChanged(*this);
+    m_graph->ChildrenChanged(formerParent);
+    m_graph->ChildrenChanged(parent);
     m_graph->PropagateActive(*this);
 }
 
@@ -139,6 +142,7 @@ void SceneObject::SetSiblingIndex(int index) {
         std::rotate(first + from, first + from + 1, first + to + 1);
     else if (from > to)
         std::rotate(first + to, first + from, first + from + 1);
+    if (from != to && m_graph) m_graph->ChildrenChanged(m_parent);
 }
 
 void SceneObject::SetAsLastSibling() {

@@ -108,6 +108,40 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 // ---- RectTransform ----
 
+Vector2 RectTransform::SizeBeforeChange() const {
+    return GetRect().size();
+}
+
+void RectTransform::ReportResize(Vector2 before) const {
+    const Vector2 after = GetRect().size();
+    const bool width = after.x != before.x;
+    const bool height = after.y != before.y;
+    if (!width && !height) return;
+    SceneObject* o = GetSceneObject();
+    if (o && o->m_graph) o->m_graph->RectDimensionsChanged(*o, width, height);
+}
+
+void RectTransform::SetAnchorMin(Vector2 v) {
+    ThrowIfDestroyed();
+    const Vector2 before = SizeBeforeChange();
+    m_anchorMin = v;
+    ReportResize(before);
+}
+
+void RectTransform::SetAnchorMax(Vector2 v) {
+    ThrowIfDestroyed();
+    const Vector2 before = SizeBeforeChange();
+    m_anchorMax = v;
+    ReportResize(before);
+}
+
+void RectTransform::SetSizeDelta(Vector2 v) {
+    ThrowIfDestroyed();
+    const Vector2 before = SizeBeforeChange();
+    m_sizeDelta = v;
+    ReportResize(before);
+}
+
 Rect RectTransform::ParentRect() const {
     ThrowIfDestroyed();
     auto* o = GetSceneObject();
@@ -148,9 +182,11 @@ Vector2 RectTransform::OffsetMin() const {
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     ThrowIfDestroyed();
+    const Vector2 before = SizeBeforeChange();
     const Vector2 d = v - OffsetMin();
     m_sizeDelta -= d;
     m_anchoredPosition += Vector2::Scale(d, Vector2::one() - m_pivot);
+    ReportResize(before);
 }
 
 Vector2 RectTransform::OffsetMax() const {
@@ -160,15 +196,19 @@ Vector2 RectTransform::OffsetMax() const {
 
 void RectTransform::SetOffsetMax(Vector2 v) {
     ThrowIfDestroyed();
+    const Vector2 before = SizeBeforeChange();
     const Vector2 d = v - OffsetMax();
     m_sizeDelta += d;
     m_anchoredPosition += Vector2::Scale(d, m_pivot);
+    ReportResize(before);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     ThrowIfDestroyed();
     const int i = static_cast<int>(axis);
+    const Vector2 before = SizeBeforeChange();
     m_sizeDelta[i] = size - ParentRect().size()[i] * (m_anchorMax[i] - m_anchorMin[i]);
+    ReportResize(before);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
@@ -176,10 +216,12 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool farEdge = edge == Edge::Top || edge == Edge::Right;
     const float anchor = farEdge ? 1.0f : 0.0f;
+    const Vector2 before = SizeBeforeChange();
     m_anchorMin[i] = anchor;
     m_anchorMax[i] = anchor;
     m_sizeDelta[i] = size;
     m_anchoredPosition[i] = farEdge ? -inset - size * (1 - m_pivot[i]) : inset + size * m_pivot[i];
+    ReportResize(before);
 }
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {

@@ -11,7 +11,8 @@
 //   offsetMax       = anchoredPosition + sizeDelta × (1 − pivot)  (top-right corner − anchorMax corner)
 //   local position  = own pivot relative to the parent's pivot (z kept apart)
 // anchoredPosition, sizeDelta (and the local z) are what is stored; setting offsetMin / offsetMax keeps the
-// anchors and moves the one edge pair; setting anchors or pivot keeps anchoredPosition and sizeDelta. The
+// anchors and moves the one edge pair; setting anchors or pivot keeps anchoredPosition and sizeDelta. A
+// setter that changes the size raises OnRectTransformDimensionsChange (see component.h). The
 // parent rect of a root, or of an object under a plain transform, is the scene graph's root rect (size zero
 // unless a provider, e.g. a canvas, says otherwise).
 #pragma once
@@ -97,18 +98,12 @@ class RectTransform final : public Transform {
         ThrowIfDestroyed();
         return m_anchorMin;
     }
-    void SetAnchorMin(Vector2 v) {
-        ThrowIfDestroyed();
-        m_anchorMin = v;
-    }
+    void SetAnchorMin(Vector2 v);
     Vector2 AnchorMax() const {
         ThrowIfDestroyed();
         return m_anchorMax;
     }
-    void SetAnchorMax(Vector2 v) {
-        ThrowIfDestroyed();
-        m_anchorMax = v;
-    }
+    void SetAnchorMax(Vector2 v);
     Vector2 Pivot() const {
         ThrowIfDestroyed();
         return m_pivot;
@@ -138,10 +133,7 @@ class RectTransform final : public Transform {
         ThrowIfDestroyed();
         return m_sizeDelta;
     }
-    void SetSizeDelta(Vector2 v) {
-        ThrowIfDestroyed();
-        m_sizeDelta = v;
-    }
+    void SetSizeDelta(Vector2 v);
     Vector2 OffsetMin() const;
     void SetOffsetMin(Vector2 v);
     Vector2 OffsetMax() const;
@@ -166,6 +158,9 @@ class RectTransform final : public Transform {
 
   private:
     Vector2 AnchorPoint(const Rect& parent) const;
+    // The size before a change, and the report of a change it made (OnRectTransformDimensionsChange).
+    Vector2 SizeBeforeChange() const;
+    void ReportResize(Vector2 before) const;
 
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};

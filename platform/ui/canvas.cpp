@@ -5,6 +5,7 @@
 
 #include "platform/document/field_codecs.h"
 #include "platform/engine/mathf.h"
+#include "platform/layout/canvas_update_registry.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
@@ -113,6 +114,12 @@ void Canvas::LayOut() {
 
 void Canvas::ForceUpdateCanvases() {
     if (auto* registry = World::Current().FindService<CanvasRegistry>()) registry->UpdateRootCanvases();
+    layout::CanvasUpdateRegistry::ForceUpdateCanvases();
+}
+
+void CanvasRegistry::RunStage(WorldStage) {
+    UpdateRootCanvases();
+    layout::CanvasUpdateRegistry::ForceUpdateCanvases();
 }
 
 void Canvas::OnEnable() {

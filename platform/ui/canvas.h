@@ -58,7 +58,7 @@ class Canvas : public Behaviour {
     // that can frame it, or of a world-space canvas; null for an overlay.
     render::Camera* EventCamera() const;
 
-    // Lays out every root canvas now (scalers first).
+    // Lays out every root canvas now (scalers first), then runs the layout and graphic rebuilds.
     static void ForceUpdateCanvases();
 
     void OnEnable() override;
@@ -112,7 +112,9 @@ class CanvasRegistry final : public WorldService {
     static bool InFront(const Canvas& a, const Canvas& b);
 
     unsigned Stages() const override { return 1u << static_cast<int>(WorldStage::CanvasUpdate); }
-    void RunStage(WorldStage) override { UpdateRootCanvases(); }
+    // The root canvases, then the layout and graphic rebuilds (layout::CanvasUpdateRegistry) that their
+    // new sizes call for: in the same frame whichever of the two registries the stage runs first.
+    void RunStage(WorldStage) override;
 
   private:
     friend class Canvas;

@@ -1,7 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include "platform/document/field_codecs.h"
-
+#include "platform/layout/layout_rebuilder.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
@@ -41,6 +41,8 @@ void GraphicRegistry::Remove(Graphic& g) {
 Graphic::~Graphic() {
     if (m_registryIndex == kUnregistered) return;
     if (auto* registry = World::Current().FindService<GraphicRegistry>()) registry->Remove(*this);
+    // The group above closes the gap.
+    layout::LayoutRebuilder::MarkLayoutOf(*this, false);
 }
 
 void Graphic::SetColor(kavo::Color color) {
@@ -71,7 +73,8 @@ render::Material* Graphic::MaterialForRendering() {
     for (size_t i = 0; i < owner->Components().size(); ++i) {
         Component& c = *owner->Components()[i];
         if (!c.IsActiveAndEnabled()) continue;
-        if (auto* modifier = dynamic_cast<IMaterialModifier*>(&c)) material = modifier->GetModifiedMaterial(material);
+        if (auto* modifier = dynamic_cast<IMaterialModifier*>(&c))
+            material = modifier->GetModifiedMaterial(material);
     }
     return material;
 }
@@ -80,6 +83,11 @@ void Graphic::SetAllDirty() {
     SetLayoutDirty();
     SetVerticesDirty();
     SetMaterialDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+    ++m_layoutDirty;
+    layout::LayoutRebuilder::MarkLayoutOf(*this, true);
 }
 
 void Graphic::Rebuild() {
@@ -147,7 +155,8 @@ void MaskableGraphic::SetMaskable(bool value) {
 }
 
 void MaskableGraphic::DescribeFields(FieldList<MaskableGraphic>& f) {
-    f.Field("maskable", &MaskableGraphic::m_maskable).Access(&MaskableGraphic::Maskable, &MaskableGraphic::SetMaskable);
+    f.Field("maskable", &MaskableGraphic::m_maskable)
+        .Access(&MaskableGraphic::Maskable, &MaskableGraphic::SetMaskable);
 }
 
 KAVO_COMPONENT(Graphic, Behaviour);

@@ -106,7 +106,9 @@ class Graphic : public Behaviour {
 
     // Rebuild requests; counted, and cleared by Rebuild.
     virtual void SetAllDirty();
-    virtual void SetLayoutDirty() { ++m_layoutDirty; }
+    // Also marks the layout of the graphic's rect for rebuild (a text or image that changes size moves its
+    // group's children).
+    virtual void SetLayoutDirty();
     virtual void SetVerticesDirty() { ++m_verticesDirty; }
     virtual void SetMaterialDirty() { ++m_materialDirty; }
     int LayoutDirtyCount() const { return m_layoutDirty; }

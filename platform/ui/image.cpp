@@ -31,12 +31,24 @@ void RawImage::SetTexture(const Handle<assets::Texture2D>& texture) {
     if (texture == m_texture) return;
     m_texture = texture;
     SetMaterialDirty();
+    SetLayoutDirty();
 }
 
 void RawImage::SetUvRect(Rect rect) {
     if (rect == m_uvRect) return;
     m_uvRect = rect;
     SetVerticesDirty();
+    SetLayoutDirty();
+}
+
+float RawImage::PreferredWidth() const {
+    const assets::Texture2D* t = Texture();
+    return t ? t->Width() * m_uvRect.width : 0;
+}
+
+float RawImage::PreferredHeight() const {
+    const assets::Texture2D* t = Texture();
+    return t ? t->Height() * m_uvRect.height : 0;
 }
 
 void RawImage::DescribeFields(FieldList<RawImage>& f) {

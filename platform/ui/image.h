@@ -4,6 +4,7 @@
 #include "platform/assets/sprite.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/rect.h"
+#include "platform/layout/layout_interfaces.h"
 #include "platform/ui/graphic.h"
 
 namespace kavo::platform::ui {
@@ -28,7 +29,8 @@ class Image : public MaskableGraphic {
     float m_fillAmount = 1;
 };
 
-class RawImage : public MaskableGraphic {
+// As a layout element a raw image asks for the size of the shown part of its texture (0 without one).
+class RawImage : public MaskableGraphic, public layout::ILayoutElement {
   public:
     RawImage() = default;
 
@@ -38,6 +40,8 @@ class RawImage : public MaskableGraphic {
     Rect UvRect() const { return m_uvRect; }
     void SetUvRect(Rect rect);
     assets::Texture2D* MainTexture() const override { return Texture(); }
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
 
     static void DescribeFields(FieldList<RawImage>& f);
 

@@ -9,19 +9,21 @@
 #include <string>
 
 #include "platform/document/serialized_fields.h"
+#include "platform/layout/layout_interfaces.h"
 #include "platform/ui/graphic.h"
 
 namespace kavo::platform::ui {
 
-class TextBase : public MaskableGraphic {
+// As a layout element a label asks for its preferred size (priority 0; no min or flexible size).
+class TextBase : public MaskableGraphic, public layout::ILayoutElement {
   public:
     const std::string& GetText() const { return m_text; }
     void SetText(std::string text);
     int FontSize() const { return m_fontSize; }
     void SetFontSize(int size);
 
-    float PreferredWidth() const;
-    float PreferredHeight() const;
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
     // The text as shown: without markup for a rich-text label.
     virtual std::string VisibleText() const { return m_text; }
 

@@ -1,5 +1,7 @@
 #include "startup/patch/fsm_initialize_services.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/bundle.h"
 #include "platform/core/errors.h"

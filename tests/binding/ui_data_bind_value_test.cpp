@@ -316,6 +316,17 @@ TEST_F(ValueBindTest, FormattedTextAndItsErrors) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "label 字符串拼接Format 出错请检查是否有拼写错误  {2}");
 
+    // Alignment counts code points, so Chinese text lines up one character each.
+    auto name = Add("name", EUIBindDataType::String);
+    Set(name, UIDataText("金币"));
+    auto wide = Child("wide");
+    auto wideLabel = wide->AddComponent<ui::Text>();
+    auto wideBind = wide->AddComponent<UIDataBindText>();
+    wideBind->SelectData("name");
+    wideBind->SetFormat(UIDataText("[{0,4}][{0,-3}]"));
+    wideBind->Initialize(true);
+    EXPECT_EQ(wideLabel->GetText(), "[  金币][金币 ]");
+
     // Without selection: "" and hidden.
     auto empty = Child("empty");
     auto emptyLabel = empty->AddComponent<ui::Text>();

@@ -13,9 +13,9 @@ namespace {
 
 using R = ParamGetResult;
 
-struct Base : RefObject {};
-struct Derived : Base {};
-struct Other : RefObject {};
+struct ParamBase : RefObject {};
+struct ParamDerived : ParamBase {};
+struct ParamOther : RefObject {};
 
 class ParamVoTest : public test::KavoTest {
   protected:
@@ -71,16 +71,16 @@ TEST_F(ParamVoTest, NonTextElementsMustAlreadyBeTheType) {
     Object withNull(std::vector<Object>{Object(), 1});
     EXPECT_EQ(Read<std::string>(withNull, 0, "d"), std::make_pair(R::Success, std::string()));
     EXPECT_EQ(Read<int>(withNull, 0, -1), std::make_pair(R::ParseErr, -1));
-    auto nullRef = Read<std::shared_ptr<Base>>(withNull, 0, std::make_shared<Base>());
+    auto nullRef = Read<std::shared_ptr<ParamBase>>(withNull, 0, std::make_shared<ParamBase>());
     EXPECT_EQ(nullRef.first, R::Success);
     EXPECT_EQ(nullRef.second, nullptr);
 
     // References read as any of their bases; an unrelated class fails.
-    auto derived = std::make_shared<Derived>();
-    auto asBase = Read<std::shared_ptr<Base>>(Object(derived), 0, nullptr);
+    auto derived = std::make_shared<ParamDerived>();
+    auto asBase = Read<std::shared_ptr<ParamBase>>(Object(derived), 0, nullptr);
     EXPECT_EQ(asBase.first, R::Success);
     EXPECT_EQ(asBase.second.get(), derived.get());
-    EXPECT_EQ(Read<std::shared_ptr<Other>>(Object(derived), 0, nullptr).first, R::ParseErr);
+    EXPECT_EQ(Read<std::shared_ptr<ParamOther>>(Object(derived), 0, nullptr).first, R::ParseErr);
 
     // Object takes any element as it is.
     auto any = Read<Object>(Object(std::vector<Object>{int64_t{9}}), 0, Object());

@@ -266,6 +266,41 @@ TEST_F(TaskTest, SeveralAwaitersResumeInOrder) {
     EXPECT_EQ(a.Result() + b.Result() + shared.Result(), 15);
 }
 
+Task<int> Relay(Task<int> inner) {
+    co_return co_await inner;
+}
+
+Task<void> TrackedAwait(Task<int> task, std::vector<std::string>& journal, std::string name) {
+    Tracker tracker;
+    const int value = co_await task;
+    journal.push_back(name + std::to_string(value));
+}
+
+// A coroutine's awaiters are linked through their own frames: each is resumed (or dropped) in turn even
+// though the one before it ends, frame and all, while it is being resumed.
+TEST_F(TaskTest, AwaitersOfACoroutineResumeInOrderWhileEarlierOnesEnd) {
+    std::vector<std::string> journal;
+    TaskCompletionSource<int> tcs;
+    auto relay = Relay(tcs.GetTask());
+    for (const char* name : {"a", "b", "c"})
+        TrackedAwait(relay.Share(), journal, name).Forget();
+    EXPECT_EQ(Tracker::alive, 3);
+    tcs.SetResult(7);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a7", "b7", "c7"}));
+    EXPECT_EQ(Tracker::alive, 0);
+    EXPECT_EQ(relay.Result(), 7);
+
+    {
+        TaskCompletionSource<int> gate;
+        auto abandoned = Relay(gate.GetTask());
+        for (const char* name : {"d", "e", "f"})
+            TrackedAwait(abandoned.Share(), journal, name).Forget();
+        EXPECT_EQ(Tracker::alive, 3);
+    }
+    EXPECT_EQ(Tracker::alive, 0);
+    EXPECT_EQ(journal.size(), 3u);
+}
+
 TEST_F(TaskTest, WhenAllWaitsForEveryTask) {
     TaskCompletionSource<int> first, second;
     std::vector<Task<int>> tasks;

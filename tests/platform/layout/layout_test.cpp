@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/texture.h"
+#include "platform/core/member_table.h"
 #include "platform/layout/canvas_update_registry.h"
 #include "platform/layout/content_size_fitter.h"
 #include "platform/layout/grid_layout_group.h"
@@ -13,6 +15,9 @@
 #include "platform/layout/layout_utility.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "support/kavo_test.h"
 #include "tools/alloc_count/allocation_counter.h"
 
@@ -422,6 +427,86 @@ TEST_F(LayoutTest, SteadyRebuildAllocatesNothing) {
     }
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_GT(content->GetRectTransform()->GetRect().height, 20 * 10);
+}
+
+TEST_F(LayoutTest, GroupsFollowTheirChildrenAndTheirOwnSize) {
+    // A plain cell added to a grid makes room for itself at the next canvas update.
+    auto content = Rect("Content", root.Get());
+    auto grid = content->AddComponent<layout::GridLayoutGroup>();
+    grid->SetCellSize({10, 10});
+    grid->SetConstraint(layout::GridLayoutGroup::Constraint::FixedColumnCount);
+    grid->SetConstraintCount(2);
+    content->AddComponent<layout::ContentSizeFitter>()->SetVerticalFit(
+        layout::ContentSizeFitter::FitMode::PreferredSize);
+    Rect("A", content.Get());
+    Rect("B", content.Get());
+    Step();
+    EXPECT_FLOAT_EQ(content->GetRectTransform()->GetRect().height, 10);
+    auto c = Rect("C", content.Get());
+    Step();
+    EXPECT_FLOAT_EQ(content->GetRectTransform()->GetRect().height, 20);
+    c->GetTransform().SetSiblingIndex(0);
+    Step();
+    EXPECT_EQ(Placement(*c), Vector4(0, 0, 10, 10));
+
+    // A group stretched over its parent lays out again when the parent is resized.
+    auto panel = Rect("Panel", root.Get(), {100, 50});
+    auto column = Rect("Column", panel.Get(), {0, 0});
+    column->GetRectTransform()->SetAnchorMin({0, 0});
+    column->GetRectTransform()->SetAnchorMax({1, 1});
+    column->AddComponent<layout::VerticalLayoutGroup>();
+    auto wide = Item(column.Get(), {10, 10}, {1, -1});
+    Step();
+    EXPECT_FLOAT_EQ(Placement(*wide).z, 100);
+    panel->GetRectTransform()->SetSizeDelta({160, 50});
+    Step();
+    EXPECT_FLOAT_EQ(Placement(*wide).z, 160);
+}
+
+TEST_F(LayoutTest, TextAndRawImageReportTheirPreferredSizes) {
+    auto content = Rect("Content", root.Get());
+    content->AddComponent<layout::VerticalLayoutGroup>();
+    auto fitter = content->AddComponent<layout::ContentSizeFitter>();
+    fitter->SetHorizontalFit(layout::ContentSizeFitter::FitMode::PreferredSize);
+    fitter->SetVerticalFit(layout::ContentSizeFitter::FitMode::PreferredSize);
+    auto label = Rect("Label", content.Get());
+    auto text = label->AddComponent<platform::ui::Text>();
+    text->SetFontSize(10);
+    text->SetText("abcd\nef");
+    auto picture = Rect("Picture", content.Get());
+    auto raw = picture->AddComponent<platform::ui::RawImage>();
+    auto texture = std::make_shared<platform::assets::Texture2D>("tex", 64, 32);
+    raw->SetTexture(Handle<platform::assets::Texture2D>(texture));
+    raw->SetUvRect({0, 0, 0.5f, 1});
+    Step();
+    EXPECT_EQ(Placement(*label), Vector4(0, 0, 20, 20));
+    EXPECT_EQ(Placement(*picture), Vector4(0, 20, 32, 32));
+    // A longer text moves what follows it at the next canvas update.
+    text->SetText("abcd\nef\nghijklmn");
+    Step();
+    EXPECT_EQ(Placement(*label), Vector4(0, 0, 40, 30));
+    EXPECT_EQ(Placement(*picture), Vector4(0, 30, 32, 32));
+    EXPECT_EQ(content->GetRectTransform()->GetRect().size(), Vector2(40, 62));
+}
+
+TEST_F(LayoutTest, ForcedCanvasUpdateAndClassTableReachTheLayout) {
+    auto content = Rect("Content", root.Get());
+    auto group = content->AddComponent<layout::VerticalLayoutGroup>();
+    content->AddComponent<layout::ContentSizeFitter>()->SetVerticalFit(
+        layout::ContentSizeFitter::FitMode::PreferredSize);
+    Item(content.Get(), {10, 10});
+    Item(content.Get(), {10, 10});
+    Step();
+    // Set by name, as documents and binds do: the setter marks the layout, the forced update runs it.
+    const PropertyInfo* spacing = MemberTable::FindProperty(group->GetType(), "spacing");
+    ASSERT_NE(spacing, nullptr);
+    spacing->SetValue(group.Get(), Object(6.0f));
+    EXPECT_FLOAT_EQ(group->Spacing(), 6);
+    EXPECT_FLOAT_EQ(content->GetRectTransform()->GetRect().height, 20);
+    platform::ui::Canvas::ForceUpdateCanvases();
+    EXPECT_FLOAT_EQ(content->GetRectTransform()->GetRect().height, 26);
+    EXPECT_NE(MemberTable::FindProperty(TypeOf<layout::GridLayoutGroup>(), "constraintCount"), nullptr);
+    EXPECT_NE(MemberTable::FindProperty(TypeOf<layout::LayoutElement>(), "preferredHeight"), nullptr);
 }
 
 }  // namespace

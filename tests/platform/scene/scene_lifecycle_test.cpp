@@ -269,7 +269,9 @@ TEST_F(SceneLifecycleTest, ComponentsWithoutFrameHooksStayOutOfTheLists) {
         void Awake() override { ++awakes; }
     };
     static_assert(platform::HookMaskOf<OnlyAwake>() == platform::kHookAwake);
-    static_assert(platform::HookMaskOf<Recorder>() == platform::kAllHooks);
+    // The recorder overrides every hook but the two hierarchy notifications.
+    static_assert(platform::HookMaskOf<Recorder>() ==
+                  (platform::kAllHooks & ~(platform::kHookChildrenChanged | platform::kHookRectDimensions)));
     class HiddenUpdate : public platform::Behaviour {
         void Update() override {}  // private: the engine cannot tell, so it dispatches it
     };
