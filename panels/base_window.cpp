@@ -17,7 +17,7 @@ Task<bool> BaseWindow::Open() {
     try {
         success = co_await OnOpen();
     } catch (...) {
-        LogOpenError();
+        LogOpenError(UIResName());
     }
     if (success) co_await InternalOnWindowOpenTween(true);
     co_return success;
@@ -34,7 +34,7 @@ Task<bool> BaseWindow::Open(std::shared_ptr<ParamVo> param) {
     try {
         success = co_await OnOpen(std::move(param));
     } catch (...) {
-        LogOpenError();
+        LogOpenError(UIResName());
     }
     if (success) co_await InternalOnWindowOpenTween(true);
     co_return success;
@@ -56,8 +56,8 @@ Task<bool> BaseWindow::OnOpen(std::shared_ptr<ParamVo>) {
     return OnOpen();
 }
 
-void BaseWindow::LogOpenError() const {
-    Logger::LogError("ResName=" + UIResName() + ", err=" + DescribeCurrentException());
+void BaseWindow::LogOpenError(const std::string& resName) {
+    Logger::LogError("ResName=" + resName + ", err=" + DescribeCurrentException());
 }
 
 Task<void> BaseWindow::InternalOnWindowOpenTween(bool tween) {

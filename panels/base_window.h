@@ -186,6 +186,9 @@ class BaseWindow : public UIBase, public virtual IKAVOWindow {
     Task<void> SealedOnWindowOpenTween() { return SealedOnWindowTween(true); }
     Task<void> SealedOnWindowCloseTween() { return SealedOnWindowTween(false); }
 
+    // Logs what an open handler threw (call inside the handler's catch).
+    static void LogOpenError(const std::string& resName);
+
     // The refusal of a plain open on a window that implements a typed open.
     virtual std::string_view PlainOpenRefusal() const = 0;
 
@@ -196,8 +199,6 @@ class BaseWindow : public UIBase, public virtual IKAVOWindow {
     Task<bool> OpenTyped(P... args);
     // The fallback of a typed open the window does not implement.
     Task<bool> UseBaseOpen();
-    // Logs what an open handler threw (call inside the handler's catch).
-    void LogOpenError() const;
     Task<void> WindowTweenSequence(bool open, bool tween);
     Task<void> SealedOnWindowTween(bool open);
 
@@ -215,7 +216,7 @@ Task<bool> BaseWindow::OpenTyped(P... args) {
     try {
         success = co_await handler->OnOpen(std::move(args)...);
     } catch (...) {
-        LogOpenError();
+        LogOpenError(UIResName());
     }
     if (success) co_await InternalOnWindowOpenTween(true);
     co_return success;
