@@ -227,7 +227,7 @@ TEST_F(KavoTest, AHookThatDeactivatesItsObjectEndsItsContactsInThatStep) {
     // Out of the zone and into the rock in one step: the exit comes after the rock's enter (pairs in the
     // order the colliders were enabled), and deactivating there ends the rock's contact too.
     log.clear();
-    bullet->GetSceneObject()->GetComponent<Rigidbody>()->SetVelocity({0, 0, 4});
+    bullet->GetSceneObject()->GetComponent<Rigidbody>()->SetVelocity({0, 0, 6});
     world().Step(0.25);
     EXPECT_EQ(log, (std::vector<std::string>{"bullet>Enter:rock", "bullet>Exit:Boundary"}));
     EXPECT_FALSE(bullet->GetSceneObject()->ActiveSelf());
