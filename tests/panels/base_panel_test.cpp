@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "panels/base_panel.h"
+#include "panels/kavo_factory.h"
+#include "panels/panel_info.h"
 #include "panels/panel_mgr.h"
+#include "panels/ui_bind_cde_table.h"
+#include "panels/ui_bind_helper.h"
+#include "platform/scene/scene_graph.h"
 #include "window_recorder.h"
 
 namespace kavo::test {
@@ -73,6 +78,43 @@ TEST_F(WindowTest, PanelCacheCountdownStopsAndRestarts) {
     Frames(21, 0.1);
     EXPECT_FALSE(twice->OwnerSceneObject);
     EXPECT_TRUE(reopened->OwnerSceneObject);
+    EXPECT_TRUE(log().Texts().empty());
+}
+
+// The record holding a panel names it for its close and its expiry: an open by class keys the record by the
+// class name, which need not be the resource name.
+TEST_F(WindowTest, PanelClosesThroughTheRecordThatHoldsIt) {
+    auto panel = MakeWindow<PanelRecorder>("Foo");
+    EXPECT_EQ(panel->PanelRecordName(), "Foo");
+    auto record = std::make_shared<PanelInfo>();
+    record->SetNames("FooPanel", "TestPkg", "Foo");
+    record->Reset(panel);
+    EXPECT_EQ(panel->PanelRecordName(), "FooPanel");
+    // Emptied, or holding another panel: the resource name again.
+    record->Reset(nullptr);
+    EXPECT_EQ(panel->PanelRecordName(), "Foo");
+    record->Reset(panel);
+    record->Reset(MakeWindow<PanelRecorder>("Other"));
+    EXPECT_EQ(panel->PanelRecordName(), "Foo");
+}
+
+TEST_F(WindowTest, PanelDestroyedWhileCountingDownStopsItsCountdown) {
+    const TypeInfo& type = TypeOf<TimeCachePanel>();
+    UIBindHelper::InternalGameGetUIBindVoFunc = [&type] {
+        return std::vector<UIBindVo>{{&TypeOf<BasePanel>(), &type, &type, "TestPkg", "Timed"}};
+    };
+    ASSERT_TRUE(UIBindHelper::InitAllBind());
+    auto object = platform::SceneObject::Create("Timed", nullptr, platform::TransformKind::RectTransform);
+    object->AddComponent<UIBindCDETable>();
+    auto panel =
+        std::dynamic_pointer_cast<TimeCachePanel>(KAVOFactory::CreateCommon("TestPkg", "Timed", object));
+    ASSERT_NE(panel, nullptr);
+    panel->CacheTimeCountDownDestroyPanel();
+    Frames(10, 0.1);
+    platform::Destroy(object.Get());
+    Frames(1);
+    EXPECT_FALSE(panel->IsCountingDownDestroy());
+    Frames(200, 0.1);
     EXPECT_TRUE(log().Texts().empty());
 }
 
