@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/async_lock_mgr.h"
-#include "foundation/fake_loader.h"
 #include "foundation/param_vo.h"
 #include "foundation/singleton_mgr.h"
 #include "panels/base_panel.h"
@@ -19,6 +18,7 @@
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "support/kavo_test.h"
+#include "ui_test_kit.h"
 
 // A named namespace: the library's coroutine templates keep these classes in their frames.
 namespace kavo::test::panel_views {
@@ -114,18 +114,10 @@ UIBindVo Record(const TypeInfo& code, const TypeInfo& creator, std::string res) 
     return {&code, &creator, &creator, kPkg, std::move(res)};
 }
 
-// A node with a rect transform and a binding component for (kPkg, res), under `parent`, at the scene root,
-// or a detached template.
+// A binding-component node of kPkg under `parent`, or a detached template for a null parent.
 platform::Handle<UIBindCDETable> Node(const std::string& name, platform::SceneObject* parent,
-                                      const std::string& res, bool detached = false) {
-    platform::Handle<platform::SceneObject> object =
-        detached ? platform::World::Current().Scenes().CreateDetachedObject(
-                       name, platform::TransformKind::RectTransform)
-                 : platform::SceneObject::Create(name, parent, platform::TransformKind::RectTransform);
-    auto cde = object->AddComponent<UIBindCDETable>();
-    cde->PkgName = kPkg;
-    cde->ResName = res;
-    return cde;
+                                      const std::string& res) {
+    return KitTemplateNode(name, parent, kPkg, res);
 }
 
 platform::Handle<platform::RectTransform> Parent(const std::string& name, platform::SceneObject* under) {
@@ -133,26 +125,21 @@ platform::Handle<platform::RectTransform> Parent(const std::string& name, platfo
     return object->GetRectTransform();
 }
 
-class PanelViewsTest : public KavoTest {
+class PanelViewsTest : public UIKitTest {
   protected:
     void SetUp() override {
-        KavoTest::SetUp();
-        SingletonMgr::Initialize();
+        UIKitTest::SetUp();
         ViewJournal().clear();
         Setups().clear();
         OnOpenProbe() = nullptr;
-        loader.Install();
-        UIBindHelper::InternalGameGetUIBindVoFunc = [] {
-            return std::vector<UIBindVo>{
-                Record(TypeOf<BasePanel>(), TypeOf<ShopPanel>(), "ShopPanel"),
-                Record(TypeOf<BaseView>(), TypeOf<BagView>(), "BagView"),
-                Record(TypeOf<BaseView>(), TypeOf<StoreView>(), "StoreView"),
-                Record(TypeOf<BaseView>(), TypeOf<PopView>(), "PopView"),
-                Record(TypeOf<BaseView>(), TypeOf<ListView>(), "ListView"),
-                Record(TypeOf<UIBase>(), TypeOf<NotAView>(), "NotAView"),
-            };
-        };
-        ASSERT_TRUE(UIBindHelper::InitAllBind());
+        UseRecords({
+            Record(TypeOf<BasePanel>(), TypeOf<ShopPanel>(), "ShopPanel"),
+            Record(TypeOf<BaseView>(), TypeOf<BagView>(), "BagView"),
+            Record(TypeOf<BaseView>(), TypeOf<StoreView>(), "StoreView"),
+            Record(TypeOf<BaseView>(), TypeOf<PopView>(), "PopView"),
+            Record(TypeOf<BaseView>(), TypeOf<ListView>(), "ListView"),
+            Record(TypeOf<UIBase>(), TypeOf<NotAView>(), "NotAView"),
+        });
         for (const char* res : {"StoreView", "PopView", "ListView", "NotAView"})
             Serve(res);
     }
@@ -160,19 +147,16 @@ class PanelViewsTest : public KavoTest {
         ViewJournal().clear();
         Setups().clear();
         OnOpenProbe() = nullptr;
-        KavoTest::TearDown();
+        UIKitTest::TearDown();
     }
 
-    void Serve(const std::string& res) {
-        auto root = Node(res, nullptr, res, true);
-        loader.Add(res, root->GetSceneObject()->SharedAs<platform::EngineObject>());
-    }
+    void Serve(const std::string& res) { UIKitTest::Serve(res, Node(res, nullptr, res)); }
 
-    // The panel "ShopPanel": BagView is a common view with its node in the template; StoreView and
+    // The panel "ShopPanel", at the scene root: BagView is a common view with its node in the template; StoreView and
     // ListView are created on demand; PopView is a popup; NotAView's record makes no view; GhostView has a
     // parent and no record.
     std::shared_ptr<ShopPanel> MakePanel(bool withBagNode = true) {
-        auto root = Node("ShopPanel", nullptr, "ShopPanel");
+        auto root = Node("ShopPanel", sceneRoot(), "ShopPanel");
         platform::SceneObject* object = root->GetSceneObject();
         auto bagParent = Parent("BagViewParent", object);
         if (withBagNode) Node("BagView", bagParent->GetSceneObject(), "BagView");
@@ -204,9 +188,14 @@ class PanelViewsTest : public KavoTest {
             if (ViewJournal()[i] == entry) return static_cast<int>(i);
         return -1;
     }
-    Journal Errors() { return log().Texts(LogLevel::Error); }
+    // A live object to hold the panels (KitTemplateNode makes a detached template without a parent).
+    platform::SceneObject* sceneRoot() {
+        if (!m_root) m_root = platform::SceneObject::Create("Root", platform::TransformKind::RectTransform);
+        return m_root.Get();
+    }
 
-    FakeLoader loader;
+  private:
+    platform::Handle<platform::SceneObject> m_root;
 };
 
 TEST_F(PanelViewsTest, CommonViewsAreBoundWithThePanel) {
@@ -244,7 +233,7 @@ TEST_F(PanelViewsTest, CommonViewWithoutItsNodeIsMadeOnDemand) {
 }
 
 TEST_F(PanelViewsTest, DuplicateViewNamesFailThePanelsInitialisation) {
-    auto root = Node("ShopPanel", nullptr, "ShopPanel");
+    auto root = Node("ShopPanel", sceneRoot(), "ShopPanel");
     platform::SceneObject* object = root->GetSceneObject();
     // "StoreParentViewParent" and "StoreViewParent" both name the view StoreView.
     root->PanelSplitData.AllCreateView = {Parent("StoreViewParent", object)};
