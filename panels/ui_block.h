@@ -27,7 +27,7 @@ class UIBlock : public platform::ui::Graphic,
     void SetVerticesDirty() override {}
     void SetMaterialDirty() override {}
     platform::render::Material* MaterialForRendering() override { return nullptr; }
-    platform::assets::Texture2D* MainTexture() const override { return nullptr; }
+    platform::assets::Texture* MainTexture() const override { return nullptr; }
 
     bool IsRaycastLocationValid(Vector2 screenPoint, platform::render::Camera* eventCamera) const override;
 
