@@ -6,6 +6,7 @@
 #include "foundation/count_down_mgr.h"
 #include "foundation/engine_extensions.h"
 #include "foundation/kavo_load_helper.h"
+#include "panels/kavo_rect_factory.h"
 #include "panels/ui_bind_helper.h"
 #include "panels/ui_block.h"
 #include "platform/core/format.h"
@@ -37,18 +38,6 @@ std::string RemoveAll(std::string text, std::string_view what) {
     return text;
 }
 
-// Stretched over the parent with no offsets, unturned and unscaled.
-void ResetToFullScreen(RectTransform& rect) {
-    rect.SetAnchorMin({0, 0});
-    rect.SetAnchorMax({1, 1});
-    rect.SetAnchoredPosition3D({0, 0, 0});
-    rect.SetPivot({0.5f, 0.5f});
-    rect.SetOffsetMax({0, 0});
-    rect.SetOffsetMin({0, 0});
-    rect.SetSizeDelta({0, 0});
-    rect.SetLocalEulerAngles({0, 0, 0});
-    rect.SetLocalScale({1, 1, 1});
-}
 }  // namespace
 
 bool PanelMgr::IsLowQuality = false;
@@ -170,7 +159,7 @@ void PanelMgr::InitAddUIBlock() {
     m_LayerBlock->AddComponent<UIBlock>();
     RectTransform& rect = *m_LayerBlock->GetRectTransform();
     rect.SetAsLastSibling();
-    ResetToFullScreen(rect);
+    KAVORectFactory::ResetToFullScreen(rect);
     m_LayerBlock->SetActive(false);
 }
 
