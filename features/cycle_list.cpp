@@ -35,21 +35,6 @@ void ReportWrongCycleGrid(const std::string& name, bool vertical) {
 
 }  // namespace detail
 
-namespace {
-
-// Parents an object from the source to the content and shows it; null when it is gone.
-RectTransform* Adopt(const Handle<SceneObject>& object, RectTransform& content) {
-    SceneObject* o = object.Get();
-    if (!o) return nullptr;
-    RectTransform* rect = o->GetRectTransform();
-    if (!rect) return nullptr;
-    rect->SetParent(&content, false);
-    o->SetActive(true);
-    return rect;
-}
-
-}  // namespace
-
 void CycleList::ProvideData(Transform& transform, int index) {
     if (dataSource) dataSource->ProvideData(transform, index);
 }
@@ -67,17 +52,8 @@ Task<RectTransform*> CycleList::GetFromTempPool(int itemIdx) {
         item->SetSiblingIndex(itemIdx - itemTypeStart + deletedItemTypeStart);
     } else {
         Handle<CycleListBase> self(this);
-        const uint32_t epoch = m_Epoch;
-        Handle<SceneObject> object = co_await templateSource->GetObject(itemIdx);
-        if (!self) co_return nullptr;
-        if (epoch != m_Epoch) {
-            // Cleared while the source made it: it goes straight back.
-            if (RectTransform* r = object ? object->GetRectTransform() : nullptr)
-                templateSource->ReturnObject(*r);
-            co_return nullptr;
-        }
-        item = Adopt(object, *content());
-        if (!item) co_return nullptr;
+        item = co_await TakeFromSource(itemIdx);
+        if (!self || !item) co_return nullptr;
     }
     ProvideData(*item, itemIdx);
     co_return item;
@@ -107,16 +83,8 @@ void CycleListMulti::ProvideData(Transform& transform, int index) {
 
 Task<RectTransform*> CycleListMulti::GetFromTempPool(int itemIdx) {
     Handle<CycleListBase> self(this);
-    const uint32_t epoch = m_Epoch;
-    Handle<SceneObject> object = co_await templateSource->GetObject(itemIdx);
-    if (!self) co_return nullptr;
-    if (epoch != m_Epoch) {
-        if (RectTransform* r = object ? object->GetRectTransform() : nullptr)
-            templateSource->ReturnObject(*r);
-        co_return nullptr;
-    }
-    RectTransform* item = Adopt(object, *content());
-    if (!item) co_return nullptr;
+    RectTransform* item = co_await TakeFromSource(itemIdx);
+    if (!self || !item) co_return nullptr;
     ProvideData(*item, itemIdx);
     co_return item;
 }

@@ -257,6 +257,23 @@ float CycleListBase::DeleteItemAtEnd() {
     return size;
 }
 
+Task<RectTransform*> CycleListBase::TakeFromSource(int itemIdx) {
+    Handle<CycleListBase> self(this);
+    const uint32_t epoch = m_Epoch;
+    Handle<platform::SceneObject> object = co_await templateSource->GetObject(itemIdx);
+    if (!self) co_return nullptr;
+    platform::SceneObject* o = object.Get();
+    RectTransform* rect = o ? o->GetRectTransform() : nullptr;
+    if (epoch != m_Epoch) {
+        if (rect) templateSource->ReturnObject(*rect);
+        co_return nullptr;
+    }
+    if (!rect) co_return nullptr;
+    rect->SetParent(m_Content.Get(), false);
+    o->SetActive(true);
+    co_return rect;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Fills
 
@@ -1039,19 +1056,23 @@ void CycleListBase::SetViewport(RectTransform* rect) {
     SetDirtyCaching();
 }
 
-void CycleListBase::SetHorizontalScrollbar(platform::ui::Scrollbar* bar) {
-    m_HorizontalListener = Subscription();
-    m_HorizontalScrollbar = Handle<platform::ui::Scrollbar>(bar);
+void CycleListBase::ListenToScrollbar(int axis) {
+    Subscription& listener = axis == 0 ? m_HorizontalListener : m_VerticalListener;
+    listener = Subscription();
+    platform::ui::Scrollbar* bar = (axis == 0 ? m_HorizontalScrollbar : m_VerticalScrollbar).Get();
     if (bar && IsActiveAndEnabled())
-        m_HorizontalListener = bar->onValueChanged.Subscribe([this](float v) { OnScrollbarValue(0, v); });
+        listener = bar->onValueChanged.Subscribe([this, axis](float v) { OnScrollbarValue(axis, v); });
+}
+
+void CycleListBase::SetHorizontalScrollbar(platform::ui::Scrollbar* bar) {
+    m_HorizontalScrollbar = Handle<platform::ui::Scrollbar>(bar);
+    ListenToScrollbar(0);
     SetDirtyCaching();
 }
 
 void CycleListBase::SetVerticalScrollbar(platform::ui::Scrollbar* bar) {
-    m_VerticalListener = Subscription();
     m_VerticalScrollbar = Handle<platform::ui::Scrollbar>(bar);
-    if (bar && IsActiveAndEnabled())
-        m_VerticalListener = bar->onValueChanged.Subscribe([this](float v) { OnScrollbarValue(1, v); });
+    ListenToScrollbar(1);
     SetDirtyCaching();
 }
 
@@ -1076,10 +1097,8 @@ void CycleListBase::SetVerticalScrollbarSpacing(float v) {
 }
 
 void CycleListBase::OnEnable() {
-    if (platform::ui::Scrollbar* bar = m_HorizontalScrollbar.Get())
-        m_HorizontalListener = bar->onValueChanged.Subscribe([this](float v) { OnScrollbarValue(0, v); });
-    if (platform::ui::Scrollbar* bar = m_VerticalScrollbar.Get())
-        m_VerticalListener = bar->onValueChanged.Subscribe([this](float v) { OnScrollbarValue(1, v); });
+    ListenToScrollbar(0);
+    ListenToScrollbar(1);
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
     SetDirty();
 }

@@ -234,6 +234,10 @@ class CycleListBase : public platform::Behaviour,
     virtual void ReturnToTempPool(bool fromStart, int count) = 0;
     virtual void ClearTempPool() = 0;
 
+    // A new object from the source for `itemIdx`, parented to the content and shown; null when the list
+    // went away, or was cleared meanwhile (then the object goes straight back).
+    Task<platform::RectTransform*> TakeFromSource(int itemIdx);
+
     virtual void SetContentAnchoredPosition(Vector2 position);
     virtual void SetNormalizedPosition(float value, int axis);
 
@@ -289,6 +293,8 @@ class CycleListBase : public platform::Behaviour,
     bool HScrollingNeeded() const;
     bool VScrollingNeeded() const;
     void OnScrollbarValue(int axis, float value);
+    // (Re)subscribes to the axis's scrollbar while the list is active and enabled.
+    void ListenToScrollbar(int axis);
     void FinishFill();
     // Scroll-axis coordinates (GetDimension): the larger one is the start edge.
     float StartEdge(const Bounds& b) const;

@@ -145,6 +145,11 @@ class CycleListTest : public KavoTest {
         return list;
     }
 
+    Handle<CycleListBase> MakeAxisList(bool vertical, int total) {
+        if (vertical) return MakeList<CycleVerticalList>(total, true);
+        return MakeList<CycleHorizontalList>(total, false);
+    }
+
     // The data indexes of the content's children, in order.
     std::vector<std::string> Rows() const {
         std::vector<std::string> names;
@@ -226,33 +231,37 @@ TEST_F(CycleListTest, FillsCoverTheViewportFromEitherEndAndClampTheirIndexes) {
 }
 
 TEST_F(CycleListTest, DraggingThirtyFiveRowsShowsRowsThirtyFiveOnWithEveryGetMatchedByAReturn) {
-    auto list = MakeList<CycleVerticalList>(1000, true);
-    list->SetInertia(false);
-    Step();
-    Wait(list->RefillCells(0), *this);
-    // 10 px per frame: the drag begins on the first move, so the whole 350 px after it move the content.
-    ScriptedInput::Drag({50, 20}, {50, 380}, 36);
-    RunInput();
-    Step(10);
-    const auto first = list->GetFirstItem();
-    EXPECT_EQ(first.index, 35);
-    EXPECT_NEAR(first.offset, 0, 0.01);
-    EXPECT_LE(Alive(), 12);
-    const auto rows = Rows();
-    for (const std::string& r : RowNames(35, 45))
-        EXPECT_NE(std::find(rows.begin(), rows.end(), r), rows.end()) << r;
-    EXPECT_EQ(source->gets, source->returns + Alive());
-    EXPECT_LE(source->creates, 14);
+    for (bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Handle<CycleListBase> list = MakeAxisList(vertical, 1000);
+        list->SetInertia(false);
+        Step();
+        Wait(list->RefillCells(0), *this);
+        // 10 px per frame: the drag begins on the first move, so the 350 px after it move the content.
+        if (vertical)
+            ScriptedInput::Drag({50, 20}, {50, 380}, 36);
+        else
+            ScriptedInput::Drag({80, 50}, {-280, 50}, 36);
+        RunInput();
+        Step(10);
+        const auto first = list->GetFirstItem();
+        EXPECT_EQ(first.index, 35);
+        EXPECT_NEAR(first.offset, 0, 0.01);
+        EXPECT_LE(Alive(), 12);
+        const auto rows = Rows();
+        for (const std::string& r : RowNames(35, 45))
+            EXPECT_NE(std::find(rows.begin(), rows.end(), r), rows.end()) << r;
+        EXPECT_EQ(source->gets, source->returns + Alive());
+        EXPECT_LE(source->creates, 14);
+        platform::DestroyImmediate(root);
+        Step();
+    }
 }
 
 TEST_F(CycleListTest, AFarMoveJumpsOverTheLinesBetweenInBothDirections) {
     for (bool vertical : {true, false}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        Handle<CycleListBase> list;
-        if (vertical)
-            list = MakeList<CycleVerticalList>(1000, true);
-        else
-            list = MakeList<CycleHorizontalList>(1000, false);
+        Handle<CycleListBase> list = MakeAxisList(vertical, 1000);
         Step();
         Wait(list->RefillCells(0), *this);
         // 350 rows forward in one move (of the 9900 units there are to scroll): the window lands on row 350
@@ -279,21 +288,6 @@ TEST_F(CycleListTest, AFarMoveJumpsOverTheLinesBetweenInBothDirections) {
         platform::DestroyImmediate(root);
         Step();
     }
-}
-
-TEST_F(CycleListTest, AHorizontalDragShowsTheSameRowsAsAVerticalOne) {
-    auto list = MakeList<CycleHorizontalList>(1000, false);
-    list->SetInertia(false);
-    Step();
-    Wait(list->RefillCells(0), *this);
-    ScriptedInput::Drag({80, 50}, {-280, 50}, 36);
-    RunInput();
-    Step(10);
-    const auto first = list->GetFirstItem();
-    EXPECT_EQ(first.index, 35);
-    EXPECT_NEAR(first.offset, 0, 0.01);
-    EXPECT_LE(Alive(), 12);
-    EXPECT_EQ(source->gets, source->returns + Alive());
 }
 
 TEST_F(CycleListTest, PullingPastTheStartStretchesByTheRubberBandAndSpringsBack) {
