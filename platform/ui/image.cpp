@@ -99,7 +99,7 @@ void Image::DescribeFields(FieldList<Image>& f) {
         .AfterLoad(&Image::Revalidate);
 }
 
-void RawImage::SetTexture(const Handle<assets::Texture2D>& texture) {
+void RawImage::SetTexture(const Handle<assets::Texture>& texture) {
     if (texture == m_texture) return;
     m_texture = texture;
     SetMaterialDirty();
@@ -114,12 +114,12 @@ void RawImage::SetUvRect(Rect rect) {
 }
 
 float RawImage::PreferredWidth() const {
-    const assets::Texture2D* t = Texture();
+    const assets::Texture* t = Texture();
     return t ? t->Width() * m_uvRect.width : 0;
 }
 
 float RawImage::PreferredHeight() const {
-    const assets::Texture2D* t = Texture();
+    const assets::Texture* t = Texture();
     return t ? t->Height() * m_uvRect.height : 0;
 }
 

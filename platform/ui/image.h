@@ -61,19 +61,19 @@ class RawImage : public MaskableGraphic, public layout::ILayoutElement {
   public:
     RawImage() = default;
 
-    assets::Texture2D* Texture() const { return m_texture.Get(); }
-    void SetTexture(const Handle<assets::Texture2D>& texture);
+    assets::Texture* Texture() const { return m_texture.Get(); }
+    void SetTexture(const Handle<assets::Texture>& texture);
     // The part of the texture shown, in texture fractions.
     Rect UvRect() const { return m_uvRect; }
     void SetUvRect(Rect rect);
-    assets::Texture2D* MainTexture() const override { return Texture(); }
+    assets::Texture* MainTexture() const override { return Texture(); }
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 
     static void DescribeFields(FieldList<RawImage>& f);
 
   private:
-    Handle<assets::Texture2D> m_texture;
+    Handle<assets::Texture> m_texture;
     Rect m_uvRect{0, 0, 1, 1};
 };
 
