@@ -79,7 +79,8 @@ void EffectControl::Awake() {
 }
 
 void EffectControl::OnDestroy() {
-    if (particleSystems) ListPool<platform::Handle<platform::render::ParticleSystem>>::Put(std::move(particleSystems));
+    if (particleSystems)
+        ListPool<platform::Handle<platform::render::ParticleSystem>>::Put(std::move(particleSystems));
     if (animators) ListPool<platform::Handle<platform::render::Animator>>::Put(std::move(animators));
     if (animations) ListPool<platform::Handle<platform::ui::Animation>>::Put(std::move(animations));
 }

@@ -37,9 +37,9 @@ class EffectControl : public platform::Behaviour {
 
     // Authored values.
     bool looping = false;
-    float delay = 0;      // seconds
-    float duration = 5;   // seconds
-    float fadeout = 1;    // seconds
+    float delay = 0;     // seconds
+    float duration = 5;  // seconds
+    float fadeout = 1;   // seconds
 
     bool IsLooping() const { return looping; }
     bool IsPaused() const { return state == PlayState::Pausing; }

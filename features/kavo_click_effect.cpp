@@ -21,7 +21,8 @@ void KAVOClickEffect::Awake() {
 void KAVOClickEffect::OnPointerDown(platform::ui::PointerEventData&) {
     platform::RectTransform* target = targetTsf.Get();
     if (!target) return;
-    if (platform::ui::Button* button = m_button.Get(); button && !(button->Enabled() && button->IsInteractable()))
+    if (platform::ui::Button* button = m_button.Get();
+        button && !(button->Enabled() && button->IsInteractable()))
         return;
     TweenRunner::Current().Kill(*target, false);
     Tweens::LocalScale(*target, targetScale, scaleTime)->SetEase(ease);
@@ -36,7 +37,8 @@ void KAVOClickEffect::OnPointerUp(platform::ui::PointerEventData&) {
 
 void KAVOClickEffect::OnDestroy() {
     if (auto* target = targetTsf.GetEvenIfDestroyed())
-        if (auto* runner = platform::World::Current().FindService<TweenRunner>()) runner->Kill(*target, false);
+        if (auto* runner = platform::World::Current().FindService<TweenRunner>())
+            runner->Kill(*target, false);
 }
 
 KAVO_COMPONENT(KAVOClickEffect, platform::Behaviour, platform::ui::IPointerDownHandler,

@@ -33,7 +33,9 @@ struct UI3DDisplayState {
 
 namespace {
 
-const platform::HostRegistration kDisplayIndex({"ui 3d display", {}, nullptr, [] { UI3DDisplayState::Reset(); }});
+const platform::HostRegistration kDisplayIndex({"ui 3d display", {}, nullptr, [] {
+                                                    UI3DDisplayState::Reset();
+                                                }});
 
 // Animators on the node and its direct children keep animating when no camera sees them.
 void AlwaysAnimate(SceneObject& node) {
@@ -71,7 +73,8 @@ void UI3DDisplay::Awake() {
         m_ShowCameraCtrl = camera->GetSceneObject()->GetOrAddComponent<UI3DDisplayCamera>();
         m_ShowCameraDefPos = camera->GetTransform().LocalPosition();
     } else {
-        Log::Error(GetSceneObject()->Name() + " ShowCamera == null 这是不允许的 请检查 建议直接使用默认预制 不要自己修改",
+        Log::Error(GetSceneObject()->Name() +
+                       " ShowCamera == null 这是不允许的 请检查 建议直接使用默认预制 不要自己修改",
                    this);
     }
     ++g_DisPlayUIIndex;
@@ -267,12 +270,14 @@ void UI3DDisplay::ResetRotation() {
 
 void UI3DDisplay::SetRotation(Vector3 rotation) {
     m_ShowRotation = rotation;
-    if (SceneObject* model = m_ShowObject.Get()) model->GetTransform().SetRotation(ShowRotation(m_DragRotation));
+    if (SceneObject* model = m_ShowObject.Get())
+        model->GetTransform().SetRotation(ShowRotation(m_DragRotation));
 }
 
 void UI3DDisplay::SetOffset(Vector3 offset) {
     m_ShowOffset = offset;
-    if (SceneObject* model = m_ShowObject.Get()) model->GetTransform().SetLocalPosition(m_ModelGlobalOffset + offset);
+    if (SceneObject* model = m_ShowObject.Get())
+        model->GetTransform().SetLocalPosition(m_ModelGlobalOffset + offset);
 }
 
 void UI3DDisplay::SetScale(Vector3 scale) {
@@ -287,9 +292,10 @@ void UI3DDisplay::ChangeResolution(Vector2 newResolution) {
     const auto width = NearestInteger<int>(newResolution.x);
     const auto height = NearestInteger<int>(newResolution.y);
     if (!width || !height || *width < 1 || *height < 1) {
-        Log::Error(Format("{0}: a render texture of {1} x {2} pixels is refused; the texture stays {3} x {4}",
-                          GetSceneObject()->Name(), newResolution.x, newResolution.y, m_ResolutionX, m_ResolutionY),
-                   this);
+        Log::Error(
+            Format("{0}: a render texture of {1} x {2} pixels is refused; the texture stays {3} x {4}",
+                   GetSceneObject()->Name(), newResolution.x, newResolution.y, m_ResolutionX, m_ResolutionY),
+            this);
         return;
     }
     m_ResolutionX = *width;
@@ -301,15 +307,14 @@ void UI3DDisplay::ChangeResolution(Vector2 newResolution) {
 
 bool UI3DDisplay::Raycast(Vector2 screenPoint, platform::physics::RaycastHit& hitInfo) {
     hitInfo = {};
-    platform::ui::RawImage* image = m_ShowImage.Get();
     platform::RectTransform* rect = GetSceneObject()->GetRectTransform();
     Camera* show = m_ShowCamera.Get();
     if (!rect || !show) return false;
     Vector2 local;
-    if (!platform::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint, m_UICamera.Get(),
-                                                                                 local))
+    if (!platform::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint,
+                                                                                m_UICamera.Get(), local))
         return false;
-    const platform::Rect r = rect->GetRect();
+    const Rect r = rect->GetRect();
     Vector2 pixel = local - Vector2{r.x, r.y};
     // From the rectangle's units to the texture's pixels.
     const platform::render::RenderTexture* texture = m_ShowTexture.Get();
@@ -317,7 +322,6 @@ bool UI3DDisplay::Raycast(Vector2 screenPoint, platform::physics::RaycastHit& hi
     const float textureHeight = static_cast<float>(texture ? texture->Height() : m_ResolutionY);
     if (r.width > 0) pixel.x *= textureWidth / r.width;
     if (r.height > 0) pixel.y *= textureHeight / r.height;
-    (void)image;
     const Ray ray = show->ScreenPointToRay(pixel);
     const int mask = static_cast<int>(1u << (static_cast<unsigned>(m_ShowLayer) & 31u));
     return platform::physics::Physics::Raycast(ray, hitInfo, std::numeric_limits<float>::infinity(), mask);
@@ -438,7 +442,7 @@ void UI3DDisplay::DescribeFields(platform::FieldList<UI3DDisplay>& f) {
         .Field("m_MultipleTargetMode", &UI3DDisplay::m_MultipleTargetMode);
 }
 
-KAVO_COMPONENT(UI3DDisplay, platform::Behaviour, platform::ui::IDragHandler, platform::ui::IPointerDownHandler,
-               platform::ui::IPointerUpHandler);
+KAVO_COMPONENT(UI3DDisplay, platform::Behaviour, platform::ui::IDragHandler,
+               platform::ui::IPointerDownHandler, platform::ui::IPointerUpHandler);
 
 }  // namespace kavo

@@ -125,8 +125,8 @@ size_t UIEffectMaterials::MaterialKeyComparer::operator()(const UIEffectMaterial
 }
 
 struct UIEffectMaterialsState {
-    std::unordered_map<UIEffectMaterialKey, UIEffectMaterials::MaterialRef, UIEffectMaterials::MaterialKeyComparer,
-                       UIEffectMaterials::MaterialKeyComparer>
+    std::unordered_map<UIEffectMaterialKey, UIEffectMaterials::MaterialRef,
+                       UIEffectMaterials::MaterialKeyComparer, UIEffectMaterials::MaterialKeyComparer>
         materials;
     std::unordered_map<const Material*, UIEffectMaterialKey> lookup;
 
@@ -135,15 +135,17 @@ struct UIEffectMaterialsState {
         return state;
     }
     void Reset() {
-        for (auto& [key, ref] : materials) ref.m_material->Destroy();
+        for (auto& [key, ref] : materials)
+            ref.m_material->Destroy();
         materials.clear();
         lookup.clear();
     }
 };
 
 namespace {
-const platform::HostRegistration kEffectMaterials(
-    {"ui effect materials", {}, nullptr, [] { UIEffectMaterialsState::Get().Reset(); }});
+const platform::HostRegistration kEffectMaterials({"ui effect materials", {}, nullptr, [] {
+                                                       UIEffectMaterialsState::Get().Reset();
+                                                   }});
 }  // namespace
 
 platform::Handle<Material> UIEffectMaterials::Get(const UIEffectMaterialKey& key) {

@@ -68,7 +68,9 @@ class UIEffectMaterials {
 
     // Equal keys by the key's own equality; the hash leaves out the fields compared with a tolerance.
     struct MaterialKeyComparer {
-        bool operator()(const UIEffectMaterialKey& a, const UIEffectMaterialKey& b) const { return a.Equals(b); }
+        bool operator()(const UIEffectMaterialKey& a, const UIEffectMaterialKey& b) const {
+            return a.Equals(b);
+        }
         size_t operator()(const UIEffectMaterialKey& key) const;
     };
 
