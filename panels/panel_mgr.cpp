@@ -226,15 +226,6 @@ std::vector<std::shared_ptr<PanelInfo>>* PanelMgr::GetLayerPanelInfoList(EPanelL
     return entry ? &entry->panels : nullptr;
 }
 
-bool PanelMgr::RemoveLayerPanelInfo(EPanelLayer panelLayer, const std::shared_ptr<PanelInfo>& panelInfo) {
-    auto* list = GetLayerPanelInfoList(panelLayer);
-    if (!list) return false;
-    auto it = std::find(list->begin(), list->end(), panelInfo);
-    if (it == list->end()) return false;
-    list->erase(it);
-    return true;
-}
-
 RectTransform* PanelMgr::RememberedLayer(Handle<RectTransform>& remembered, EPanelLayer panelLayer) {
     if (!remembered) remembered = GetLayerRect(panelLayer);
     return remembered.Get();
@@ -511,7 +502,7 @@ bool PanelMgr::AddUI(const std::shared_ptr<PanelInfo>& panelInfo) {
     }
     // Wherever the record was placed before (the fallback may have put it in Bottom), it leaves that list.
     if (RemovePlaced(panelInfo)) rect->SetParent(UILayerRoot.Get(), false);
-    auto& list = m_AllPanelLayer[layer].panels;
+    auto& list = *GetLayerPanelInfoList(layer);
     int at = static_cast<int>(list.size());
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
         const std::shared_ptr<BasePanel> other = PanelOfRecord(list[i]);

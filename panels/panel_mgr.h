@@ -248,8 +248,6 @@ class PanelMgr final : public MgrSingleton<PanelMgr> {
 
     // The layer's list; null with the missing-layer error.
     std::vector<std::shared_ptr<PanelInfo>>* GetLayerPanelInfoList(EPanelLayer panelLayer);
-    // False when the record was not in that layer's list or the layer has none.
-    bool RemoveLayerPanelInfo(EPanelLayer panelLayer, const std::shared_ptr<PanelInfo>& panelInfo);
     LayerEntry* FindLayer(EPanelLayer panelLayer);
     platform::RectTransform* RememberedLayer(platform::Handle<platform::RectTransform>& remembered,
                                              EPanelLayer panelLayer);
