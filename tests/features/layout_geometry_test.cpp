@@ -19,6 +19,7 @@
 #include "platform/layout/layout_rebuilder.h"
 #include "platform/layout/layout_utility.h"
 #include "platform/render/camera.h"
+#include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
