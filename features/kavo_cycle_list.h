@@ -77,7 +77,7 @@ class KAVOCycleList final : public CycleListTemplateAsyncSource, public CycleLis
             cache->GetSceneObject()->SetActive(false);
         } else {
             auto cacheObj = platform::SceneObject::Create("Cache", platform::TransformKind::RectTransform);
-            cacheObj->GetTransform().SetParent(owner.GetTransform(), false);
+            cacheObj->GetTransform().SetParent(&owner.GetTransform(), false);
             cacheObj->SetActive(false);
             owner.u_CacheRect = platform::Handle<platform::RectTransform>(cacheObj->GetRectTransform());
         }

@@ -117,7 +117,7 @@ TEST_F(CycleAdapterTest, ConnectsMakesAHiddenCacheAndClearsThePlaceholders) {
     ASSERT_NE(adapter->CacheRect(), nullptr);
     EXPECT_EQ(adapter->CacheRect()->GetSceneObject()->Name(), "Cache");
     EXPECT_FALSE(adapter->CacheRect()->GetSceneObject()->ActiveSelf());
-    EXPECT_EQ(adapter->CacheRect()->Parent(), list->GetTransform());
+    EXPECT_EQ(adapter->CacheRect()->Parent(), &list->GetTransform());
     EXPECT_EQ(content->ChildCount(), 0);
 
     // Gone again: the list no longer calls it.
