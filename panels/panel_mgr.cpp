@@ -49,9 +49,11 @@ bool PanelMgr::s_BindInit = false;
 Rect PanelMgr::g_SafeArea;
 float PanelMgr::s_SafeAreaRightInset = 0;
 
-// The statics outlive the manager; each host run starts from their defaults.
+// The statics outlive the manager; each host run starts from their defaults. A manager the host drops
+// without disposing it lets go of its panels first (they hold it).
 struct PanelMgrStatics {
     static void Reset() {
+        if (PanelMgr::Exist()) PanelMgr::Inst()->ForgetPanels();
         PanelMgr::IsLowQuality = false;
         PanelMgr::s_BindInit = false;
         PanelMgr::g_SafeArea = Rect();
@@ -60,7 +62,8 @@ struct PanelMgrStatics {
 };
 
 namespace {
-const platform::HostRegistration kPanelMgrStatics({"panel manager", {}, nullptr, &PanelMgrStatics::Reset});
+const platform::HostRegistration kPanelMgrStatics(
+    {"panel manager", {"singletons"}, nullptr, &PanelMgrStatics::Reset});
 }  // namespace
 
 float PanelMgr::SafeAreaLeft() {
@@ -195,7 +198,17 @@ void PanelMgr::InitUISafeArea(float left, float bottom) {
 
 void PanelMgr::OnDispose() {
     ResetRoot();
+    ForgetPanels();
     RemoveLastCountDown();
+}
+
+void PanelMgr::ForgetPanels() {
+    // The records stay, emptied: each panel holds this manager, so a record that kept its panel would keep
+    // both alive for good.
+    for (auto& [name, record] : m_PanelCfgMap)
+        record->Reset(nullptr);
+    for (auto& [layer, entry] : m_AllPanelLayer)
+        entry.panels.clear();
 }
 
 void PanelMgr::ResetRoot() {

@@ -17,6 +17,7 @@
 //           or cache. HomePanel closes every other panel of the Panel layer and shows the home panel.
 //   lookup  GetPanel, GetPanelView, ActiveSelf, ActiveSelfView in their forms; they make missing records
 //           of known names but never panels or views.
+// Disposal destroys the layers with every panel in them and empties the records (which stay).
 // Every awaitable operation has a fire-and-forget twin without "Async" (HomePanel is awaitable as it is).
 // After each await the flows read the record's panel again: a close may have run meanwhile; a record whose
 // panel object is gone counts as empty. Parameters are taken by value, so the twins may return at once.
@@ -245,6 +246,8 @@ class PanelMgr final : public MgrSingleton<PanelMgr> {
     void InitSafeArea();
     void InitUISafeArea(float left, float bottom);
     void ResetRoot();
+    // Empties every record and layer list.
+    void ForgetPanels();
 
     // The layer's list; null with the missing-layer error.
     std::vector<std::shared_ptr<PanelInfo>>* GetLayerPanelInfoList(EPanelLayer panelLayer);

@@ -267,5 +267,20 @@ TEST_F(CloseTest, APanelOfAnotherClassUnderAClassRecordIsACastError) {
     EXPECT_THROW(mgr->GetPanel<test::ClassPanel>(), CastError);
 }
 
+// Panels hold the manager; its disposal lets go of them, so that neither outlives it.
+TEST_F(CloseTest, DisposalLetsGoOfThePanels) {
+    StartPanels({{"Open", {}}, {"Cached", {.option = EPanelOption::ForeverCache}}});
+    std::weak_ptr<BasePanel> open = Open("Open");
+    std::weak_ptr<BasePanel> cached = Open("Cached");
+    Close("Cached");
+    std::weak_ptr<PanelMgr> manager = mgr;
+    mgr.reset();
+    PanelMgr::DisposeInst();
+    Frames(1);
+    EXPECT_TRUE(open.expired());
+    EXPECT_TRUE(cached.expired());
+    EXPECT_TRUE(manager.expired());
+}
+
 }  // namespace
 }  // namespace kavo
