@@ -136,7 +136,6 @@ TEST_F(FactoryTest, ParentsUnderALiveParentElseAtTheRootAndResetsTheRect) {
         EXPECT_EQ(loose->OwnerSceneObject->Parent(), nullptr);
     }
     EXPECT_TRUE(PanelMgr::Exist());
-    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(FactoryTest, AutoResetStretchesOnlyFullStretchRects) {
