@@ -91,10 +91,10 @@ class UIBase : public RefObject {
     platform::Handle<UIBindDataTable> m_DataTable;
     platform::Handle<UIBindEventTable> m_EventTable;
     bool m_UIBaseInit = false;
-    // Taken from PanelMgr::Inst() during initialisation (which makes the manager when there is none); empty
-    // while the singletons are unavailable. Weak: the manager's panel records hold the panels, so a strong
-    // reference back would keep both alive for good.
-    std::weak_ptr<PanelMgr> m_PanelMgr;
+    // Taken from PanelMgr::Inst() during initialisation (which makes the manager when there is none); null
+    // while the singletons are unavailable. The manager's panel records hold the panels in turn, so the
+    // manager must let go of its records when it is disposed.
+    std::shared_ptr<PanelMgr> m_PanelMgr;
     kavo::UIBindVo m_UIBindVo;
 
   private:

@@ -66,7 +66,7 @@ class JournalUI : public Journaled<UIBase> {
   public:
     const platform::Handle<UIBindCDETable>& BoundTable() const { return CDETable(); }
     const platform::Handle<UIBindEventTable>& BoundEvents() const { return EventTable(); }
-    bool HasPanelMgr() const { return !m_PanelMgr.expired(); }
+    bool HasPanelMgr() const { return m_PanelMgr != nullptr; }
 
   protected:
     void SealedInitialize() override { NoteUIHook(*this, "SealedInitialize"); }
