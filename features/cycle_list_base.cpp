@@ -932,14 +932,22 @@ void CycleListBase::UpdateScrollbars(Vector2 offset) {
     }
 }
 
-bool CycleListBase::HScrollingNeeded() const {
+// The content holds only the window: along the scroll axis the estimated whole list is what may need
+// scrolling, or a list filled to just its viewport would hide its scrollbar.
+bool CycleListBase::HScrollingNeeded() {
     if (!UIOperationHelper::IsPlaying()) return true;
-    return m_ContentBounds.size().x > m_ViewBounds.size().x + 0.01f;
+    float size = m_ContentBounds.size().x;
+    if (direction == CycleListDirection::Horizontal && itemTypeEnd > itemTypeStart)
+        size = std::max(size, GetHorizonalOffsetAndSize().totalSize);
+    return size > m_ViewBounds.size().x + 0.01f;
 }
 
-bool CycleListBase::VScrollingNeeded() const {
+bool CycleListBase::VScrollingNeeded() {
     if (!UIOperationHelper::IsPlaying()) return true;
-    return m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f;
+    float size = m_ContentBounds.size().y;
+    if (direction == CycleListDirection::Vertical && itemTypeEnd > itemTypeStart)
+        size = std::max(size, GetVerticalOffsetAndSize().totalSize);
+    return size > m_ViewBounds.size().y + 0.01f;
 }
 
 void CycleListBase::UpdateScrollbarVisibility() {
