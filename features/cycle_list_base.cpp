@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/logger.h"
 #include "foundation/ui_operation_helper.h"
@@ -289,7 +290,11 @@ Task<RectTransform*> CycleListBase::TakeFromSource(int itemIdx) {
 Task<void> CycleListBase::WaitForWindow() {
     if (!m_WindowBusy) co_return;
     Handle<CycleListBase> self(this);
-    co_await WaitUntil([self] { return !self || !self->m_WindowBusy; });
+    // Built outside the co_await: GCC 12 mishandles a lambda temporary inside a co_await expression
+    // (its capture is destroyed twice).
+    std::function<bool()> free = [self] { return !self || !self->m_WindowBusy; };
+    WaitUntilAwaitable wait(std::move(free), Phase::Update, CancellationToken());
+    co_await wait;
 }
 
 Task<void> CycleListBase::RefillCells(int startItem, float contentOffset) {
