@@ -40,6 +40,14 @@ std::shared_ptr<RedDotConfigAsset> DiamondConfig() {
     return asset;
 }
 
+// The configuration as its data document, read the way a package's data entry is.
+std::shared_ptr<RedDotConfigAsset> ConfigDocument(const std::string& fields) {
+    const std::string text = R"({"$type": "RedDotConfigAsset", "fields": )" + fields + "}";
+    auto asset = platform::assets::CreateAsset(platform::assets::AssetKind::Data, "RedDotConfigAsset.json",
+                                               platform::assets::Bytes(text.begin(), text.end()));
+    return std::dynamic_pointer_cast<RedDotConfigAsset>(asset);
+}
+
 class RedDotTest : public test::KavoTest {
   protected:
     void SetUp() override {
@@ -338,14 +346,6 @@ TEST_F(RedDotTest, TheKeyRegistryRefusesRepeatsAndNamesUnknownKeysByNumber) {
     EXPECT_EQ(RedDotKeyRegistry::Keys().size(), 1u);
 }
 
-// The configuration as its data document, read the way a package's data entry is.
-std::shared_ptr<RedDotConfigAsset> ConfigDocument(const std::string& fields) {
-    const std::string text = R"({"$type": "RedDotConfigAsset", "fields": )" + fields + "}";
-    auto asset = platform::assets::CreateAsset(platform::assets::AssetKind::Data, "RedDotConfigAsset.json",
-                                               platform::assets::Bytes(text.begin(), text.end()));
-    return std::dynamic_pointer_cast<RedDotConfigAsset>(asset);
-}
-
 TEST_F(RedDotTest, TheConfigurationReadsFromItsDataDocument) {
     auto asset = ConfigDocument(R"({"m_AllRedDotConfigDic": [
         [1, {}], [4, {"m_ParentList": [2, 3], "m_SwitchTips": false}], ["None", {"m_ParentList": [1]}]]})");
@@ -368,7 +368,8 @@ TEST_F(RedDotTest, TheConfigurationReadsFromItsDataDocument) {
         {R"({"m_AllRedDotConfigDic": [[1, {}], [1, {}]]})",
          "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/1/0: the key 1 is given twice"},
         {R"({"m_AllRedDotConfigDic": [["Mail", {}]]})",
-         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/0: \"Mail\" is not a member of ERedDotKeyType"},
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/0: \"Mail\" is not a member of "
+         "ERedDotKeyType"},
         {R"({"m_AllRedDotConfigDic": [[4294967296, {}]]})",
          "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/0: 4294967296 is out of the range of "
          "ERedDotKeyType"},
@@ -379,8 +380,7 @@ TEST_F(RedDotTest, TheConfigurationReadsFromItsDataDocument) {
          "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/m_SwitchTips: expected true or false, not "
          "an integer"},
         {R"({"m_AllRedDotConfigDic": [[1, {"Key": 1}]]})",
-         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/Key: RedDotConfigData has no serialised "
-         "field of that name"},
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/Key: no field of that name"},
     };
     for (const auto& [fields, reason] : bad) {
         try {
