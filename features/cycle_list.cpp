@@ -69,11 +69,11 @@ void CycleList::ReturnToTempPool(bool fromStart, int count) {
 void CycleList::ClearTempPool() {
     RectTransform& c = *content();
     for (int i = deletedItemTypeStart - 1; i >= 0; --i)
-        if (i < c.ChildCount()) templateSource->ReturnObject(*c.GetChild(i));
+        if (i < c.ChildCount()) GiveBack(*c.GetChild(i));
     deletedItemTypeStart = 0;
     const int children = c.ChildCount();
     for (int i = children - 1; i >= children - deletedItemTypeEnd && i >= 0; --i)
-        if (i < c.ChildCount()) templateSource->ReturnObject(*c.GetChild(i));
+        if (i < c.ChildCount()) GiveBack(*c.GetChild(i));
     deletedItemTypeEnd = 0;
 }
 
@@ -93,10 +93,10 @@ void CycleListMulti::ReturnToTempPool(bool fromStart, int count) {
     RectTransform& c = *content();
     if (fromStart) {
         for (int i = count - 1; i >= 0; --i)
-            if (i < c.ChildCount()) templateSource->ReturnObject(*c.GetChild(i));
+            if (i < c.ChildCount()) GiveBack(*c.GetChild(i));
     } else {
         for (int n = 0; n < count && c.ChildCount() > 0; ++n)
-            templateSource->ReturnObject(*c.GetChild(c.ChildCount() - 1));
+            GiveBack(*c.GetChild(c.ChildCount() - 1));
     }
 }
 

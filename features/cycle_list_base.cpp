@@ -131,8 +131,17 @@ RectTransform& CycleListBase::ViewRect() const {
     return *GetSceneObject()->GetRectTransform();
 }
 
-Transform* CycleListBase::GetTransform() const {
-    return IsAlive() ? &Component::GetTransform() : nullptr;
+Transform* CycleListBase::CanvasHook::GetTransform() const {
+    return m_list.IsAlive() ? &m_list.Component::GetTransform() : nullptr;
+}
+
+void CycleListBase::GiveBack(Transform& child) {
+    RectTransform* c = m_Content.Get();
+    if (templateSource) templateSource->ReturnObject(child);
+    if (c && child.IsAlive() && child.Parent() == c) {
+        Logger::LogErrorContext(this, child.Name() + " was not taken back by the item source; detached");
+        child.SetParent(nullptr, false);
+    }
 }
 
 float CycleListBase::StartEdge(const Bounds& b) const {
@@ -265,7 +274,7 @@ Task<RectTransform*> CycleListBase::TakeFromSource(int itemIdx) {
     platform::SceneObject* o = object.Get();
     RectTransform* rect = o ? o->GetRectTransform() : nullptr;
     if (epoch != m_Epoch) {
-        if (rect) templateSource->ReturnObject(*rect);
+        if (rect && templateSource) templateSource->ReturnObject(*rect);
         co_return nullptr;
     }
     if (!rect) co_return nullptr;
@@ -396,12 +405,8 @@ Task<void> CycleListBase::RefreshCells() {
             ++i;
             continue;
         }
-        templateSource->ReturnObject(*child);
         // A source that kept the child (it did not know it) must not stall the walk.
-        if (i < c.ChildCount() && c.GetChild(i) == child) {
-            Logger::LogErrorContext(this, child->Name() + " was not taken back by the item source; detached");
-            child->SetParent(nullptr, false);
-        }
+        GiveBack(*child);
     }
     co_await UpdateBounds(true);
     if (!self) co_return;
@@ -417,9 +422,7 @@ void CycleListBase::ClearCells() {
     RectTransform& c = *m_Content;
     for (int i = c.ChildCount() - 1; i >= 0; --i) {
         if (i >= c.ChildCount()) continue;
-        Transform* child = c.GetChild(i);
-        templateSource->ReturnObject(*child);
-        if (i < c.ChildCount() && c.GetChild(i) == child) child->SetParent(nullptr, false);
+        GiveBack(*c.GetChild(i));
     }
     // Whatever was waiting for the source is stale now; the next fill may start at once.
     m_WindowBusy = false;
@@ -1043,7 +1046,7 @@ void CycleListBase::SetDirty() {
 
 void CycleListBase::SetDirtyCaching() {
     if (!IsActiveAndEnabled()) return;
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(m_CanvasHook);
     SetDirty();
 }
 
@@ -1099,12 +1102,12 @@ void CycleListBase::SetVerticalScrollbarSpacing(float v) {
 void CycleListBase::OnEnable() {
     ListenToScrollbar(0);
     ListenToScrollbar(1);
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(*this);
+    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(m_CanvasHook);
     SetDirty();
 }
 
 void CycleListBase::OnDisable() {
-    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(*this);
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(m_CanvasHook);
     m_HorizontalListener = Subscription();
     m_VerticalListener = Subscription();
     m_Dragging = false;

@@ -78,7 +78,6 @@ class CycleListBase : public platform::Behaviour,
                       public platform::ui::IDragHandler,
                       public platform::ui::IEndDragHandler,
                       public platform::ui::IScrollHandler,
-                      public platform::layout::ICanvasElement,
                       public platform::layout::ILayoutElement,
                       public platform::layout::ILayoutGroup {
   public:
@@ -187,11 +186,8 @@ class CycleListBase : public platform::Behaviour,
     void OnEndDrag(platform::ui::PointerEventData& eventData) override;
     void OnScroll(platform::ui::PointerEventData& data) override;
 
-    void Rebuild(platform::layout::CanvasUpdate executing) override;
-    platform::Transform* GetTransform() const override;
-    bool IsDestroyed() const override { return !IsAlive(); }
-    void LayoutComplete() override {}
-    void GraphicUpdateComplete() override {}
+    // The canvas rebuild: cached layout data before the layout, the bounds and scrollbars after it.
+    void Rebuild(platform::layout::CanvasUpdate executing);
 
     void CalculateLayoutInputHorizontal() override {}
     void CalculateLayoutInputVertical() override {}
@@ -234,6 +230,9 @@ class CycleListBase : public platform::Behaviour,
     virtual void ReturnToTempPool(bool fromStart, int count) = 0;
     virtual void ClearTempPool() = 0;
 
+    // Gives a child of the content back to the source; one the source leaves in the content is detached
+    // (with an error), so that the walks over the children always advance.
+    void GiveBack(platform::Transform& child);
     // A new object from the source for `itemIdx`, parented to the content and shown; null when the list
     // went away, or was cleared meanwhile (then the object goes straight back).
     Task<platform::RectTransform*> TakeFromSource(int itemIdx);
@@ -283,6 +282,18 @@ class CycleListBase : public platform::Behaviour,
 
   private:
     struct WindowGuard;
+    // The list's entry in the canvas-update registry (a separate object, so that the component keeps its
+    // own GetTransform()).
+    class CanvasHook final : public platform::layout::ICanvasElement {
+      public:
+        explicit CanvasHook(CycleListBase& list) : m_list(list) {}
+        void Rebuild(platform::layout::CanvasUpdate executing) override { m_list.Rebuild(executing); }
+        platform::Transform* GetTransform() const override;
+        bool IsDestroyed() const override { return !m_list.IsAlive(); }
+
+      private:
+        CycleListBase& m_list;
+    };
 
     Task<void> RunWindowUpdate();
     Task<void> WaitForWindow();
@@ -349,6 +360,7 @@ class CycleListBase : public platform::Behaviour,
     Subscription m_VerticalListener;
 
     // One window update or fill at a time; a request during one asks it for another pass.
+    CanvasHook m_CanvasHook{*this};
     bool m_WindowBusy = false;
     bool m_WindowRerun = false;
     uint32_t m_ScrollGeneration = 0;

@@ -21,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/scrollbar.h"
 #include "support/kavo_test.h"
+#include "tools/alloc_count/allocation_counter.h"
 
 namespace kavo::test {
 namespace {
@@ -44,11 +45,13 @@ class RecordingSource : public CycleListTemplateAsyncSource, public CycleListDat
 
     Task<Handle<SceneObject>> GetObject(int index) override {
         ++gets;
-        requested.push_back(index);
-        if (!outstanding.insert(index).second) ++overlapping;
+        if (!quiet) {
+            requested.push_back(index);
+            if (!outstanding.insert(index).second) ++overlapping;
+        }
         for (int i = 0; i < delayFrames; ++i)
             co_await NextFrame();
-        outstanding.erase(index);
+        if (!quiet) outstanding.erase(index);
         Handle<SceneObject> o;
         if (m_holder->GetTransform().ChildCount() > 0) {
             o = Handle<SceneObject>(m_holder->GetTransform().GetChild(0)->GetSceneObject());
@@ -73,11 +76,14 @@ class RecordingSource : public CycleListTemplateAsyncSource, public CycleListDat
     }
 
     void ProvideData(Transform& trans, int idx) override {
+        if (quiet) return;
         provided.push_back(idx);
         trans.GetSceneObject()->SetName("Row" + std::to_string(idx));
     }
 
     int gets = 0, returns = 0, creates = 0, delayFrames = 0;
+    // Keeps no records (for counting allocations).
+    bool quiet = false;
     // Gets of an index that was still being made.
     int overlapping = 0;
     std::set<int> outstanding;
@@ -487,6 +493,44 @@ TEST_F(CycleListTest, DegenerateSizesAndFrameTimesLeaveTheStateFinite) {
     Wait(list->ScrollToCellWithinTime(42, 0.5f), *this);
     EXPECT_EQ(list->u_ItemStart(), 42);
     EXPECT_TRUE(std::isfinite(content->AnchoredPosition().y));
+}
+
+TEST_F(CycleListTest, ASteadyScrollingFrameAllocatesNothingOnceThePoolIsWarm) {
+    for (bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Handle<CycleListBase> list = MakeAxisList(vertical, 1000);
+        source->quiet = true;
+        Step();
+        Wait(list->RefillCells(100), *this);
+        // A held drag back and forth over 30 rows, 10 units a frame, never near either end.
+        const Vector2 start(vertical ? 50 : 80, vertical ? 20 : 50);
+        const Vector2 step = vertical ? Vector2(0, 10) : Vector2(-10, 0);
+        ScriptedInput::Press(start);
+        Step();
+        auto swing = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                const int phase = i % 60;
+                const float k = static_cast<float>(phase < 30 ? phase + 1 : 59 - phase);
+                ScriptedInput::MoveTo(start + step * k);
+                Step();
+            }
+        };
+        swing(180);
+        const int made = source->creates;
+        long allocations;
+        {
+            tools::AllocationCounter counter;
+            swing(120);
+            allocations = counter.Count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(source->creates, made);
+        EXPECT_GT(source->gets, 100);  // the window did move
+        ScriptedInput::Release(start);
+        Step();
+        platform::DestroyImmediate(root);
+        Step();
+    }
 }
 
 TEST_F(CycleListTest, AGridLineIsCompletedBeforeWholeLinesAreAdded) {
