@@ -4,11 +4,11 @@
 # few files per translation unit: what they share (the standard library's templates, our own inline
 # functions) is parsed, instantiated and compiled once per batch instead of once per file.
 #
-# A batch holds files of one folder, in name order, at most <n> of them. A file starts a new batch when a
-# hash of its path says so (one file in eight), or when it declares at namespace scope a name that a file
-# already in the batch declares too: two files' `struct State` or `IsSpace()` in unnamed namespaces never
-# meet, nor do overloads that would change which function a call picks. A batch is named after its first
-# file. So a file added or removed changes the batch it lands in, never which other files meet elsewhere.
+# A batch holds neighbours in path order, at most <n> of them. A file starts a new batch when a hash of its
+# path says so (one file in eight), or when it declares at namespace scope a name that a file already in
+# the batch declares too: two files' `struct State` or `IsSpace()` in unnamed namespaces never meet, nor
+# do overloads that would change which function a call picks. A batch is named after its first file. So a
+# file added or removed changes the batch it lands in, never which other files meet elsewhere.
 #
 # The names are those a line starting in column 0 declares (types, aliases, functions, variables), which
 # is where clang-format puts them. A file compiles on its own when it
@@ -49,7 +49,6 @@ function(kavo_unity_batches target)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   set(group "")
-  set(group_dir "")
   set(group_size 0)
   set(group_names)
   set(sources ${arg_SOURCES})
@@ -66,11 +65,10 @@ function(kavo_unity_batches target)
       continue()
     endif()
     kavo_unity_names(${src} names)
-    get_filename_component(dir ${rel} DIRECTORY)
     string(MD5 hash ${rel})
     string(SUBSTRING ${hash} 0 1 digit)
     set(start OFF)
-    if(NOT dir STREQUAL group_dir OR group_size GREATER_EQUAL arg_MAX_BATCH OR digit MATCHES "^[01]$")
+    if(group_size EQUAL 0 OR group_size GREATER_EQUAL arg_MAX_BATCH OR digit MATCHES "^[01]$")
       set(start ON)
     else()
       foreach(name IN LISTS names)
@@ -83,7 +81,6 @@ function(kavo_unity_batches target)
     if(start)
       string(REGEX REPLACE "\\.cpp$" "" stem ${rel})
       string(MAKE_C_IDENTIFIER ${stem} group)
-      set(group_dir ${dir})
       set(group_size 0)
       set(group_names)
     endif()
