@@ -40,6 +40,8 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     int32_t Mask() const override { return -1; }
     void OnValueChanged() override;
 
+    static void DescribeFields(platform::FieldList<UIDataBindTextBase>& f);
+
   protected:
     void OnRefreshData() override { OnInit(); }
 
@@ -79,10 +81,16 @@ class UIDataBindTextOf : public UIDataBindTextBase {
 
 // The plain label: the two characters backslash and 'n' become a line break.
 class UIDataBindText : public UIDataBindTextOf<platform::ui::Text> {
+  public:
+    static void DescribeFields(platform::FieldList<UIDataBindText>& f);
+
   protected:
     void SetText(platform::ui::TextBase& label, const std::string& value) override;
 };
 
-class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {};
+class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {
+  public:
+    static void DescribeFields(platform::FieldList<UIDataBindTextRich>& f);
+};
 
 }  // namespace kavo

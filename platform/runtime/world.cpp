@@ -89,6 +89,7 @@ void World::Step(double unscaledDt) {
     scenes.RunStarts();
     while (m_clock.NextFixedStep()) {
         scenes.DispatchFixedUpdate();
+        RunStage(WorldStage::Physics);
         m_loop.Run(Phase::FixedUpdate);
     }
     m_clock.EndFixedSteps();

@@ -14,8 +14,9 @@ namespace kavo::platform {
 class SceneGraph;
 
 // The frame stages that layers above the runtime take part in, in frame order (see World::Step).
-enum class WorldStage { Input, Tweens, CanvasUpdate, Render };
-inline constexpr int kWorldStageCount = 4;
+// Physics runs once per fixed step, after the FixedUpdate hooks.
+enum class WorldStage { Physics, Input, Tweens, CanvasUpdate, Render };
+inline constexpr int kWorldStageCount = 5;
 
 // A per-world registry or system of a layer above the runtime (the event system, tweens, the canvas
 // update): made on first use by World::Service, destroyed with its world (after the world's objects, so
@@ -44,7 +45,8 @@ class World {
 
     // Runs one frame of `unscaledDt` seconds:
     //   clock → scene loads requested before → Phase::Initialization → Start of new components
-    //   → fixed steps (FixedUpdate hooks, then Phase::FixedUpdate) → Start of components enabled meanwhile
+    //   → fixed steps (FixedUpdate hooks, WorldStage::Physics, then Phase::FixedUpdate)
+    //   → Start of components enabled meanwhile
     //   → WorldStage::Input (pointer gestures dispatched) → Update hooks → routines → Phase::Update
     //   → WorldStage::Tweens → LateUpdate hooks → Phase::LateUpdate → WorldStage::CanvasUpdate
     //   → WorldStage::Render → deferred destruction → end-of-frame routines → Phase::EndOfFrame
