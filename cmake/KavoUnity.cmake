@@ -1,8 +1,8 @@
 # Unity batches that stay put while files come and go.
 #
-# kavo_unity_batches(<target> MAX_BATCH <n> SOURCES <source>...) compiles the given sources of <target> a
-# few files per translation unit: what they share (the standard library's templates, our own inline
-# functions) is parsed, instantiated and compiled once per batch instead of once per file.
+# kavo_unity_batches(<target> MAX_BATCH <n> [ALONE_IF <regex>] SOURCES <source>...) compiles the given
+# sources of <target> a few files per translation unit: what they share (the standard library's templates,
+# our own inline functions) is parsed, instantiated and compiled once per batch instead of once per file.
 #
 # A batch holds neighbours in path order, at most <n> of them. A file starts a new batch when a hash of its
 # path says so (one file in eight), or when it declares at namespace scope a name that a file already in
@@ -13,10 +13,13 @@
 # The names are those a line starting in column 0 declares (types, aliases, functions, variables), which
 # is where clang-format puts them. A file compiles on its own when it
 #  - has a namespace-scope `using namespace` or a `#define` (either would reach the files after it),
+#  - has a line that matches ALONE_IF,
 #  - holds the line `// kavo: own translation unit` (say why beside it), or
-#  - is listed in KAVO_UNITY_ALONE (paths from the top folder). Besides clashes the scan misses, that is
-#    the place for a file whose own classes or coroutine frames hold types of its unnamed namespace: inside
-#    a batch the file counts as a header, and -Wsubobject-linkage fires.
+#  - is listed in KAVO_UNITY_ALONE (paths from the top folder).
+# Inside a batch a file counts as a header, so -Wsubobject-linkage fires where its own classes or coroutine
+# frames hold types of its unnamed namespace or types without linkage (a lambda kept across a co_await in
+# a member coroutine). The library keeps every file with a coroutine out of its batches for that reason;
+# KAVO_UNITY_ALONE takes the other cases and the clashes the scan misses.
 # KAVO_UNITY=OFF builds every file on its own, to check that each still includes what it uses.
 option(KAVO_UNITY "Compile a few source files per translation unit" ON)
 
@@ -43,7 +46,11 @@ function(kavo_unity_names src out)
 endfunction()
 
 function(kavo_unity_batches target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAX_BATCH" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAX_BATCH;ALONE_IF" "SOURCES")
+  set(alone_regex "^(using namespace |#define |// kavo: own translation unit)")
+  if(arg_ALONE_IF)
+    string(APPEND alone_regex "|${arg_ALONE_IF}")
+  endif()
   if(NOT KAVO_UNITY)
     return()
   endif()
@@ -60,7 +67,7 @@ function(kavo_unity_batches target)
     # Every edit of a source reruns this scan.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
-    file(STRINGS ${src} alone REGEX "^(using namespace |#define |// kavo: own translation unit)")
+    file(STRINGS ${src} alone REGEX "${alone_regex}")
     if(alone OR rel IN_LIST KAVO_UNITY_ALONE)
       continue()
     endif()
