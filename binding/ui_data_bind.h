@@ -80,7 +80,7 @@ class UIDataSelect {
     explicit UIDataSelect(std::shared_ptr<UIData> uiData) { RefreshData(std::move(uiData)); }
     // As stored with a template.
     UIDataSelect(std::string dataName, EUIBindDataType dataType, std::shared_ptr<UIData> data)
-        : m_DataName(std::move(dataName)), m_DataType(dataType), m_Data(std::move(data)) {}
+        : m_Data(std::move(data)), m_DataName(std::move(dataName)), m_DataType(dataType) {}
 
     const std::shared_ptr<UIData>& Data() const { return m_Data; }
     const std::string& DataName() const { return m_DataName; }
@@ -94,9 +94,9 @@ class UIDataSelect {
     friend bool operator==(const UIDataSelect&, const UIDataSelect&) = default;
 
   private:
+    std::shared_ptr<UIData> m_Data;  // first: what every update of a bind reads
     std::string m_DataName;
     EUIBindDataType m_DataType = EUIBindDataType::Bool;
-    std::shared_ptr<UIData> m_Data;
 };
 
 class UIDataBindSelectBase : public UIDataBind {

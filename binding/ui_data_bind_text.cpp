@@ -93,8 +93,8 @@ void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) 
         return;
     }
     const UIDataValue& value = *data->DataValue();
-    const EUIBindDataType kind = value.UIBindDataType();
-    if (m_NumberPrecision && (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double)) {
+    const EUIBindDataType kind = m_NumberPrecision ? value.UIBindDataType() : EUIBindDataType::Bool;
+    if (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double) {
         const int decimals = FixedDecimals(m_NumberPrecisionStr);
         if (decimals >= 0) {
             const double number = kind == EUIBindDataType::Float ? UIDataHelper::GetValue<float>(value)

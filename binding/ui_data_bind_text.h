@@ -57,12 +57,14 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     // The text of one entry into `out` (its storage reused).
     void EntryText(const UIDataSelect& entry, std::string& out) const;
 
-    UIDataText m_Format;
+    // What every update reads comes first, so that it shares as few cache lines as it can (a change fans
+    // out to many binds, each touched once).
     bool m_ChangeEnabled = true;
     bool m_NumberPrecision = false;
+    std::string m_TextBuffer;  // the text shown, its storage reused
+    UIDataText m_Format;
     std::string m_NumberPrecisionStr = "F1";
     std::vector<std::string> m_ParamList;
-    std::string m_TextBuffer;  // the text shown, its storage reused
 };
 
 // The four label operations over a label class.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/logger.h"
 #include "foundation/ui_operation_helper.h"
@@ -289,7 +290,11 @@ Task<RectTransform*> CycleListBase::TakeFromSource(int itemIdx) {
 Task<void> CycleListBase::WaitForWindow() {
     if (!m_WindowBusy) co_return;
     Handle<CycleListBase> self(this);
-    co_await WaitUntil([self] { return !self || !self->m_WindowBusy; });
+    // Built outside the co_await: GCC 12 mishandles a lambda temporary inside a co_await expression
+    // (its capture is destroyed twice).
+    std::function<bool()> free = [self] { return !self || !self->m_WindowBusy; };
+    WaitUntilAwaitable wait(std::move(free), Phase::Update, CancellationToken());
+    co_await wait;
 }
 
 Task<void> CycleListBase::RefillCells(int startItem, float contentOffset) {
@@ -932,14 +937,22 @@ void CycleListBase::UpdateScrollbars(Vector2 offset) {
     }
 }
 
-bool CycleListBase::HScrollingNeeded() const {
+// The content holds only the window: along the scroll axis the estimated whole list is what may need
+// scrolling, or a list filled to just its viewport would hide its scrollbar.
+bool CycleListBase::HScrollingNeeded() {
     if (!UIOperationHelper::IsPlaying()) return true;
-    return m_ContentBounds.size().x > m_ViewBounds.size().x + 0.01f;
+    float size = m_ContentBounds.size().x;
+    if (direction == CycleListDirection::Horizontal && itemTypeEnd > itemTypeStart)
+        size = std::max(size, GetHorizonalOffsetAndSize().totalSize);
+    return size > m_ViewBounds.size().x + 0.01f;
 }
 
-bool CycleListBase::VScrollingNeeded() const {
+bool CycleListBase::VScrollingNeeded() {
     if (!UIOperationHelper::IsPlaying()) return true;
-    return m_ContentBounds.size().y > m_ViewBounds.size().y + 0.01f;
+    float size = m_ContentBounds.size().y;
+    if (direction == CycleListDirection::Vertical && itemTypeEnd > itemTypeStart)
+        size = std::max(size, GetVerticalOffsetAndSize().totalSize);
+    return size > m_ViewBounds.size().y + 0.01f;
 }
 
 void CycleListBase::UpdateScrollbarVisibility() {

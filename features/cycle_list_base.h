@@ -301,8 +301,8 @@ class CycleListBase : public platform::Behaviour,
     void UpdateBoundsSync();
     void UpdateCachedData();
     void UpdateScrollbarVisibility();
-    bool HScrollingNeeded() const;
-    bool VScrollingNeeded() const;
+    bool HScrollingNeeded();
+    bool VScrollingNeeded();
     void OnScrollbarValue(int axis, float value);
     // (Re)subscribes to the axis's scrollbar while the list is active and enabled.
     void ListenToScrollbar(int axis);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "panels/panel_mgr.h"
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 #include "platform/core/numbers.h"
@@ -310,6 +311,7 @@ bool UI3DDisplay::Raycast(Vector2 screenPoint, platform::physics::RaycastHit& hi
     platform::RectTransform* rect = GetSceneObject()->GetRectTransform();
     Camera* show = m_ShowCamera.Get();
     if (!rect || !show) return false;
+    if (!m_UICamera && PanelMgr::Exist()) m_UICamera = PanelMgr::Inst()->UICamera;
     Vector2 local;
     if (!platform::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint,
                                                                                 m_UICamera.Get(), local))

@@ -14,6 +14,9 @@
 // resolution change; disabling or destroying the display gives it back. ChangeResolution rounds half to
 // even and refuses a size below 1 pixel (logged; the texture stays).
 //
+// Taps are projected onto the display's rectangle through the interface camera: the one set, else the panel
+// manager's (kept once found), else none (a screen-space overlay).
+//
 // Input: a drag turns the model by drag speed × horizontal pixels × scaled frame time (degrees, about
 // R · up; about world up for the picked target in multiple-target mode). A tap (down and up within
 // m_OnClickOffset pixels per axis) whose ray hits something on the display layer calls the click callbacks

@@ -43,9 +43,9 @@
 // Names must be unique along a class chain.
 //
 // Document forms of the values: true/false; integers; numbers (floats also "NaN", "Infinity", "-Infinity");
-// texts; enumeration member names ("Top", or "A, B" for flags); [x, y, ...] arrays of numbers (Rect:
-// [x, y, width, height]; Color: [r, g, b, a]); asset references {"package": .., "location": ..} or null;
-// references {"ref": localId} or null; records as objects of their fields; polymorphic values as
+// texts; enumeration member names ("Top", or "A, B" for flags) or numbers; [x, y, ...] arrays of numbers
+// (Rect: [x, y, width, height]; Color: [r, g, b, a]); asset references {"package": .., "location": ..} or
+// null; references {"ref": localId} or null; records as objects of their fields; polymorphic values as
 // {"type": "RegisteredName", "fields": {...}} or null; dictionaries as arrays of [key, value] pairs in
 // order (a key given twice is refused); lists as arrays.
 #pragma once

@@ -533,6 +533,58 @@ TEST_F(CycleListTest, ASteadyScrollingFrameAllocatesNothingOnceThePoolIsWarm) {
     }
 }
 
+TEST_F(CycleListTest, ScrollbarsFollowTheEstimatedPositionAndMoveTheList) {
+    auto list = MakeList<CycleVerticalList>(110, true);
+    auto barObj = SceneObject::Create("Bar", root.Get(), TransformKind::RectTransform);
+    auto bar = barObj->AddComponent<platform::ui::Scrollbar>();
+    list->SetVerticalScrollbar(bar.Get());
+    list->SetVerticalScrollbarVisibility(CycleListBase::ScrollbarVisibility::AutoHide);
+    Step();
+    Wait(list->RefillCells(0), *this);
+    Step();
+    // 100 of an estimated 1100 units are in view.
+    EXPECT_NEAR(bar->Size(), 100.0f / 1100, 1e-4);
+    EXPECT_NEAR(bar->Value(), 0, 1e-4);
+    EXPECT_TRUE(barObj->ActiveSelf());
+
+    // Moving the bar moves the list: half way is row 50 at the top.
+    bar->SetValue(0.5f);
+    Step(3);
+    EXPECT_EQ(list->GetFirstItem().index, 50);
+
+    // Disabled, the list stops listening and forgets its velocity.
+    list->SetVelocity({0, 500});
+    list->SetEnabled(false);
+    EXPECT_EQ(list->velocity(), Vector2());
+    bar->SetValue(0);
+    Step(3);
+    EXPECT_EQ(list->GetFirstItem().index, 50);
+    list->SetEnabled(true);
+    bar->SetValue(0.1f);
+    Step(3);
+    EXPECT_EQ(list->GetFirstItem().index, 10);
+
+    // A list whose rows all fit hides an auto-hiding bar.
+    list->totalCount = 5;
+    Wait(list->RefillCells(0), *this);
+    Step();
+    EXPECT_FALSE(barObj->ActiveSelf());
+}
+
+TEST_F(CycleListTest, TheWheelMovesAVerticalOnlyListAlongItsAxis) {
+    auto list = MakeList<CycleVerticalList>(1000, true);
+    Step();
+    Wait(list->RefillCells(100), *this);
+    const int before = list->GetFirstItem().index;
+    // A sideways wheel turn on a vertical-only list scrolls it vertically; turning up shows earlier rows.
+    ScriptedInput::Scroll({50, 50}, {-30, 0});
+    Step(3);
+    EXPECT_EQ(list->GetFirstItem().index, before - 3);
+    ScriptedInput::Scroll({50, 50}, {0, 20});
+    Step(3);
+    EXPECT_EQ(list->GetFirstItem().index, before - 5);
+}
+
 TEST_F(CycleListTest, AGridLineIsCompletedBeforeWholeLinesAreAdded) {
     auto list = MakeList<CycleVerticalList>(20, true, 10, 3);
     Step();

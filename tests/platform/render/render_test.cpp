@@ -209,9 +209,9 @@ TEST_F(KavoTest, ShadersAndLayersAreFoundByName) {
                              "KAVOShader/KAVOCameraMotionBlur"})
         EXPECT_NE(Shader::Find(name), nullptr) << name;
     EXPECT_EQ(Shader::Find("Missing"), nullptr);
-    Shader* effect = Shader::Find("KAVO/UIEffect");
+    Handle<Shader> effect(Shader::Find("KAVO/UIEffect"));
     EXPECT_TRUE(ShaderRegistry::Current().Remove("KAVO/UIEffect"));
-    EXPECT_FALSE(effect->IsAlive());
+    EXPECT_FALSE(effect);  // destroyed and gone
     EXPECT_EQ(Shader::Find("KAVO/UIEffect"), nullptr);
     EXPECT_THROW(ShaderRegistry::Current().Add("X", 0), ArgumentError);
 
