@@ -92,7 +92,8 @@ class UIBase : public RefObject {
     platform::Handle<UIBindEventTable> m_EventTable;
     bool m_UIBaseInit = false;
     // Taken from PanelMgr::Inst() during initialisation (which makes the manager when there is none); null
-    // while the singletons are unavailable.
+    // while the singletons are unavailable. The manager's panel records hold the panels in turn, so the
+    // manager must let go of its records when it is disposed.
     std::shared_ptr<PanelMgr> m_PanelMgr;
     kavo::UIBindVo m_UIBindVo;
 

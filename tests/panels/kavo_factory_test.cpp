@@ -213,6 +213,9 @@ TEST_F(FactoryTest, FailuresGiveNullAndLeaveNothingBehind) {
         EXPECT_EQ(later.Result(), nullptr);
         EXPECT_EQ(Errors(), (Journal{c.error, c.error}));
     }
+    log().Clear();
+    EXPECT_FALSE(KAVOFactory::InstantiateSceneObject("Common", "Missing"));
+    EXPECT_EQ(Errors(), Journal{"没有加载到这个资源 Common/Missing"});
     Frames(1);
     EXPECT_EQ(LiveClones("Bare(Clone)"), 0);
     EXPECT_TRUE(loader.LiveHandles().empty());
@@ -247,6 +250,19 @@ TEST_F(FactoryTest, AnInitialisationExceptionDestroysTheInstanceAndIsThrownOn) {
         loader.SetHoldAsync(false);
     }
     // Each template reference went back once.
+    EXPECT_TRUE(loader.LiveHandles().empty());
+    EXPECT_EQ(loader.badReleases, 0);
+}
+
+TEST_F(FactoryTest, ADestroyHookExceptionStillGivesTheTemplateBack) {
+    ServeShop();
+    auto shop = KAVOFactory::Instantiate("Common", "Shop");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(loader.LiveHandles().size(), 1u);
+    UIThrowAt() = "Shop(Clone):UnUIBind";
+    platform::Destroy(shop->OwnerSceneObject);
+    Frames(1);
+    EXPECT_TRUE(log().Contains(platform::LogLevel::Error, "kavo::InvalidOperationError: boom"));
     EXPECT_TRUE(loader.LiveHandles().empty());
     EXPECT_EQ(loader.badReleases, 0);
 }
