@@ -69,9 +69,10 @@ void PackageManifest::Index() {
         }
     }
     for (const auto& [location, entry] : m_byLocation) {
-        const std::size_t slash = location.rfind('/');
-        const std::size_t dot = location.rfind('.');
-        if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) continue;
+        // One extension only: "a.dll.sig" has no address, so that it never stands in for a missing "a.dll".
+        const std::size_t start = location.rfind('/') == std::string::npos ? 0 : location.rfind('/') + 1;
+        const std::size_t dot = location.find('.', start);
+        if (dot == std::string::npos || dot == start || location.find('.', dot + 1) != std::string::npos) continue;
         auto [it, added] = m_byAddress.emplace(location.substr(0, dot), &location);
         if (!added) it->second = nullptr;
     }
@@ -79,6 +80,8 @@ void PackageManifest::Index() {
 
 const std::string* PackageManifest::ResolveLocation(std::string_view location) const {
     if (auto it = m_byLocation.find(location); it != m_byLocation.end()) return &it->first;
+    const std::size_t slash = location.rfind('/');
+    if (location.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos) return nullptr;
     auto it = m_byAddress.find(location);
     return it == m_byAddress.end() ? nullptr : it->second;
 }

@@ -53,8 +53,9 @@ class PackageManifest {
     void Index();
     const ManifestFile* FindFile(std::string_view name) const;
     // The file holding `location`, or null; `kind` receives the asset's kind. The location is the exact key,
-    // or else an address: a location without the extension of its file name ("music_background" for
-    // "music_background.audioclip"), which counts only when one asset of the package has it.
+    // or else an address: a location whose file name has no dot, naming the one asset whose file name is it
+    // plus one extension ("music_background" for "music_background.audioclip"). Two assets with one address
+    // share none, and a file name with two dots ("a.dll.sig") has none, so a missing "a.dll" stays missing.
     const ManifestFile* FindLocation(std::string_view location, AssetKind* kind = nullptr) const;
     // The exact key that `location` (a key or an address) stands for, or null.
     const std::string* ResolveLocation(std::string_view location) const;

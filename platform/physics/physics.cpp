@@ -129,12 +129,12 @@ void PhysicsWorld::Dispatch(const Event& e) {
     for (int side = 0; side < 2; ++side) {
         Collider* self = (side == 0 ? e.a : e.b).Get();
         Collider* other = (side == 0 ? e.b : e.a).Get();
-        // Either may have left during an earlier hook of this step.
-        if (!self || !other || self->m_slot < 0 || other->m_slot < 0) return;
+        // A side that left (in an earlier hook of this step) hears nothing more; the other side still hears
+        // what the step found, while the collider it met has not been destroyed.
+        if (!self || !other || self->m_slot < 0) continue;
         SceneObject* object = self->GetSceneObject();
-        const int count = static_cast<int>(object->Components().size());
-        for (int i = 0; i < count && i < static_cast<int>(object->Components().size()); ++i) {
-            Component* c = object->Components()[static_cast<size_t>(i)];
+        for (size_t i = 0; i < object->Components().size(); ++i) {
+            Component* c = object->Components()[i];
             auto* handler = dynamic_cast<ITriggerHandler*>(c);
             if (!handler || !c->IsAlive()) continue;
             try {
@@ -152,7 +152,7 @@ void PhysicsWorld::Dispatch(const Event& e) {
             } catch (...) {
                 Log::Error(DescribeCurrentException(), c);
             }
-            if (self->m_slot < 0 || other->m_slot < 0) return;
+            if (self->m_slot < 0) break;
         }
     }
 }

@@ -34,6 +34,8 @@ class AudioAssetTest : public KavoTest {
         // Two files share the address "twin": neither is reached by it.
         WriteText(dir / "src/Demo/twin.template", R"({"objects":[{"name":"twin"}]})");
         WriteText(dir / "src/Demo/twin.txt", "twin");
+        // A signature beside a missing module does not stand in for it.
+        WriteText(dir / "src/Demo/HotUpdate.dll.sig", "signature");
         assets::AssetSystem::SetBuildinRoot(dir / "app/buildin");
         assets::AssetSystem::SetPersistentRoot(dir / "persistent");
         assets::AssetSystem::SetEditorSourceRoot(dir / "src");
@@ -88,6 +90,8 @@ TEST_F(AudioAssetTest, ClipsAndExtensionlessRawFilesLoadByAddressInEveryPlayMode
         EXPECT_EQ(package->LoadAssetSync<assets::Asset>("twin")->Status(), assets::EOperationStatus::Failed);
         EXPECT_EQ(package->LoadAssetSync<assets::Asset>("UIHome")->Status(), assets::EOperationStatus::Failed);
         EXPECT_FALSE(package->CheckLocationValid("twin"));
+        EXPECT_FALSE(package->CheckLocationValid("HotUpdate.dll"));
+        EXPECT_FALSE(package->CheckLocationValid("HotUpdate"));
         package->Shutdown();
         assets::AssetSystem::Destroy();
         assets::AssetSystem::Initialize();
