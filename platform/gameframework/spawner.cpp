@@ -86,7 +86,8 @@ class SpawnerDriver final : public Behaviour {
 }  // namespace
 
 SceneObject* SpawnHandle::GameObject() const {
-    if (!m_record || !m_record->spawned || m_record->generation != m_generation || !m_record->pool) return nullptr;
+    if (!m_record || !m_record->spawned || m_record->generation != m_generation || !m_record->pool)
+        return nullptr;
     return m_record->object.Get();
 }
 
@@ -112,7 +113,8 @@ Spawner::Spawner(std::string packageName) : m_packageName(std::move(packageName)
 
 std::shared_ptr<Spawner> Spawner::CreateSpawner(const std::string& packageName) {
     if (!assets::AssetSystem::TryGetPackage(packageName))
-        throw ArgumentError("There is no resource package " + assets::QuoteForMessage(packageName) + " to spawn from");
+        throw ArgumentError("There is no resource package " + assets::QuoteForMessage(packageName) +
+                            " to spawn from");
     auto spawner = std::make_shared<Spawner>(packageName);
     auto object = SceneObject::Create("[Spawner " + packageName + "]");
     object->SetHideFlags(HideFlags::HideAndDontSave);
@@ -133,8 +135,9 @@ detail::SpawnPool* Spawner::FindPool(const std::string& location) const {
 }
 
 std::shared_ptr<CreatePoolOperation> Spawner::CreateGameObjectPoolAsync(const std::string& location,
-                                                                        bool keepAcrossScenes, int initCapacity,
-                                                                        int maxCapacity, double destroyTime) {
+                                                                        bool keepAcrossScenes,
+                                                                        int initCapacity, int maxCapacity,
+                                                                        double destroyTime) {
     if (detail::SpawnPool* existing = FindPool(location)) return existing->operation;
     auto operation = std::make_shared<CreatePoolOperation>();
     auto package = assets::AssetSystem::TryGetPackage(m_packageName);
@@ -263,7 +266,8 @@ void Spawner::Update() {
     const double now = CurrentClock().Time();
     for (const auto& pool : m_pools) {
         if (pool->destroyTime < 0) continue;
-        for (size_t i = 0; i < pool->waiting.size() && static_cast<int>(pool->waiting.size()) > pool->initCapacity;) {
+        for (size_t i = 0;
+             i < pool->waiting.size() && static_cast<int>(pool->waiting.size()) > pool->initCapacity;) {
             detail::SpawnRecord* record = pool->waiting[i];
             if (now - record->waitingSince + 1e-9 >= pool->destroyTime) {
                 platform::Destroy(record->object.Get());

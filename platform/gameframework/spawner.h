@@ -90,7 +90,8 @@ class Spawner : public RefObject {
     bool IsPoolReady(const std::string& location) const;
 
     // A copy of `location`'s template; an empty handle and an error log when its pool is not ready.
-    SpawnHandle SpawnSync(const std::string& location, SceneObject* parent, Vector3 position, Quaternion rotation);
+    SpawnHandle SpawnSync(const std::string& location, SceneObject* parent, Vector3 position,
+                          Quaternion rotation);
     SpawnHandle SpawnSync(const std::string& location, SceneObject* parent = nullptr) {
         return SpawnSync(location, parent, Vector3::zero(), Quaternion::identity());
     }

@@ -110,9 +110,10 @@ std::shared_ptr<OpenWindowOperation> WindowSystem::Open(std::type_index type, co
     m_windows.push_back(std::move(entry));
     Root();
     // The handle calls back once, not after a release (a close while loading releases it).
-    handle->Completed([this, type, weak = std::weak_ptr<OpenWindowOperation>(operation)](assets::AssetHandle&) {
-        if (auto op = weak.lock()) Loaded(type, op);
-    });
+    handle->Completed(
+        [this, type, weak = std::weak_ptr<OpenWindowOperation>(operation)](assets::AssetHandle&) {
+            if (auto op = weak.lock()) Loaded(type, op);
+        });
     return operation;
 }
 
@@ -130,7 +131,8 @@ void WindowSystem::Loaded(std::type_index type, const std::shared_ptr<OpenWindow
         }
     };
     auto document = entry->handle->GetAssetObject<assets::DocumentAsset>();
-    if (!document) return fail(entry->handle->LastError().empty() ? "not a template" : entry->handle->LastError());
+    if (!document)
+        return fail(entry->handle->LastError().empty() ? "not a template" : entry->handle->LastError());
     try {
         Template original = LoadTemplate(*document);
         auto copy = Instantiate(*original, &Root());

@@ -107,7 +107,8 @@ class WindowSystem final : public WorldService {
     template <class T>
     static std::shared_ptr<OpenWindowOperation> OpenWindowAsync(const std::string& location) {
         static_assert(std::is_base_of_v<UIWindow, T>, "a window derives from UIWindow");
-        return Current().Open(typeid(T), location, [] { return std::shared_ptr<UIWindow>(std::make_shared<T>()); });
+        return Current().Open(typeid(T), location,
+                              [] { return std::shared_ptr<UIWindow>(std::make_shared<T>()); });
     }
     template <class T>
     static void CloseWindow() {

@@ -70,7 +70,8 @@ void PhysicsWorld::Remove(Rigidbody& b) {
 }
 
 size_t PhysicsWorld::ColliderCount() const {
-    return static_cast<size_t>(std::count_if(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c; }));
+    return static_cast<size_t>(
+        std::count_if(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c; }));
 }
 
 void PhysicsWorld::RunStage(WorldStage) {
@@ -159,7 +160,8 @@ void PhysicsWorld::Dispatch(const Event& e) {
 
 bool PhysicsWorld::Sees(const Collider& c, int layerMask, QueryTriggerInteraction triggers) const {
     if (!c.IsActiveAndEnabled()) return false;
-    if (!((1u << (static_cast<unsigned>(c.GetSceneObject()->Layer()) & 31u)) & static_cast<unsigned>(layerMask)))
+    if (!((1u << (static_cast<unsigned>(c.GetSceneObject()->Layer()) & 31u)) &
+          static_cast<unsigned>(layerMask)))
         return false;
     if (c.m_isTrigger) {
         if (triggers == QueryTriggerInteraction::Ignore) return false;
@@ -168,8 +170,8 @@ bool PhysicsWorld::Sees(const Collider& c, int layerMask, QueryTriggerInteractio
     return true;
 }
 
-size_t PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
-                                std::vector<RaycastHit>& out) const {
+size_t PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                QueryTriggerInteraction triggers, std::vector<RaycastHit>& out) const {
     out.clear();
     if (!(maxDistance >= 0)) return 0;
     for (Collider* c : m_colliders) {

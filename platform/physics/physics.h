@@ -124,10 +124,10 @@ struct Physics {
         RaycastHit hit;
         return Raycast(ray, hit, maxDistance, layerMask, triggers);
     }
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray,
-                                              float maxDistance = std::numeric_limits<float>::infinity(),
-                                              int layerMask = kDefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+        int layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
         std::vector<RaycastHit> hits;
         PhysicsWorld::Current().RaycastAll(ray, maxDistance, layerMask, triggers, hits);
         return hits;

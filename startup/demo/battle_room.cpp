@@ -35,8 +35,8 @@ using E = BattleEventDefine;
 
 namespace {
 
-constexpr const char* kPools[] = {"player_ship",  "player_bullet",      "enemy_ship",      "enemy_bullet",
-                                  "asteroid01",   "asteroid02",         "asteroid03",      "explosion_asteroid",
+constexpr const char* kPools[] = {"player_ship",     "player_bullet",   "enemy_ship", "enemy_bullet",
+                                  "asteroid01",      "asteroid02",      "asteroid03", "explosion_asteroid",
                                   "explosion_enemy", "explosion_player"};
 
 // The battle scene's fixed parts, which the room's root carries: the boundary that pooled objects leave by,
@@ -128,7 +128,8 @@ platform::Routine BattleRoom::Load(std::shared_ptr<BattleRoom> self) {
 template <class T>
 void BattleRoom::SpawnEntity(std::string_view location, Vector3 position, Quaternion rotation) {
     if (!_entitySpawner) return;
-    SpawnHandle handle = _entitySpawner->SpawnSync(std::string(location), _roomRoot.Get(), position, rotation);
+    SpawnHandle handle =
+        _entitySpawner->SpawnSync(std::string(location), _roomRoot.Get(), position, rotation);
     SceneObject* object = handle.GameObject();
     if (!object) return;  // the spawner has logged why
     T* entity = object->GetComponent<T>().Get();

@@ -19,7 +19,8 @@ void BhvBackgroundScroller::Update() {
 }
 
 void BhvBackgroundScroller::DescribeFields(platform::FieldList<BhvBackgroundScroller>& f) {
-    f.Field("ScrollSpeed", &BhvBackgroundScroller::ScrollSpeed).Field("TileSizeZ", &BhvBackgroundScroller::TileSizeZ);
+    f.Field("ScrollSpeed", &BhvBackgroundScroller::ScrollSpeed)
+        .Field("TileSizeZ", &BhvBackgroundScroller::TileSizeZ);
 }
 
 KAVO_COMPONENT(BhvBackgroundScroller, platform::Behaviour);

@@ -19,7 +19,8 @@ void EntityAsteroid::InitEntity(platform::gameframework::SpawnHandle handle) {
 
 void EntityAsteroid::OnTriggerEnter(platform::physics::Collider& other) {
     if (!NameStartsWith(other, "player")) return;
-    BattleEventDefine::AsteroidExplosion::SendEventMessage(GetTransform().Position(), GetTransform().Rotation());
+    BattleEventDefine::AsteroidExplosion::SendEventMessage(GetTransform().Position(),
+                                                           GetTransform().Rotation());
     GiveBackSelf();
 }
 

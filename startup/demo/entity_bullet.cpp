@@ -16,8 +16,10 @@ void EntityBullet::InitEntity(platform::gameframework::SpawnHandle handle) {
 
 void EntityBullet::OnTriggerEnter(platform::physics::Collider& other) {
     if (NameStartsWith(other, "Boundary")) return;
-    if (NameStartsWith(*this, "enemy_bullet") && !NameStartsWith(other, "enemy")) GiveBackSelf();
-    else if (NameStartsWith(*this, "player_bullet") && !NameStartsWith(other, "player")) GiveBackSelf();
+    if (NameStartsWith(*this, "enemy_bullet") && !NameStartsWith(other, "enemy"))
+        GiveBackSelf();
+    else if (NameStartsWith(*this, "player_bullet") && !NameStartsWith(other, "player"))
+        GiveBackSelf();
 }
 
 void EntityBullet::OnTriggerExit(platform::physics::Collider& other) {

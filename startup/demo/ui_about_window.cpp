@@ -15,10 +15,11 @@ void UIAboutWindow::OnCreate() {
         mask->onClick.Add([] { WindowSystem::CloseWindow<UIAboutWindow>(); });
     _info = GetUIComponent<Text>("bg/info");
     _handle = platform::assets::AssetSystem::GetDefaultPackage()->LoadRawFileAsync("about");
-    _handle->Completed([alive = std::weak_ptr<bool>(_alive), info = _info](platform::assets::RawFileHandle& h) {
-        if (alive.expired() || !info) return;
-        info->SetText(h.GetRawFileText());
-    });
+    _handle->Completed(
+        [alive = std::weak_ptr<bool>(_alive), info = _info](platform::assets::RawFileHandle& h) {
+            if (alive.expired() || !info) return;
+            info->SetText(h.GetRawFileText());
+        });
 }
 
 void UIAboutWindow::OnDestroy() {

@@ -16,7 +16,8 @@ void UIHomeWindow::OnCreate() {
     if (auto* start = GetUIComponent<Button>("Start"))
         start->onClick.Add([] { SceneEventDefine::ChangeToBattleScene::SendEventMessage(); });
     if (auto* about = GetUIComponent<Button>("About"))
-        about->onClick.Add([] { WindowSystem::OpenWindowAsync<UIAboutWindow>(std::string(UIAboutWindow::kTemplate)); });
+        about->onClick.Add(
+            [] { WindowSystem::OpenWindowAsync<UIAboutWindow>(std::string(UIAboutWindow::kTemplate)); });
 }
 
 void UIHomeWindow::OnRefresh() {

@@ -104,7 +104,8 @@ class DemoShooterTest : public KavoTest {
     std::set<SceneObject*> WaveObjects() {
         std::set<SceneObject*> out;
         for (SceneObject* child : room->RoomRoot()->Children())
-            if (child->ActiveSelf() && (child->Name().starts_with("asteroid") || child->Name().starts_with("enemy_ship")))
+            if (child->ActiveSelf() &&
+                (child->Name().starts_with("asteroid") || child->Name().starts_with("enemy_ship")))
                 out.insert(child);
         return out;
     }
@@ -150,9 +151,9 @@ TEST_F(DemoShooterTest, LoadRoomBuildsTheRoomStepByStep) {
     // Each load takes a frame at least: the clip, ten pools one after another, the window.
     EXPECT_GE(frames, 12);
     EXPECT_EQ(room->EntitySpawner()->PoolLocations(),
-              (std::vector<std::string>{"player_ship", "player_bullet", "enemy_ship", "enemy_bullet", "asteroid01",
-                                        "asteroid02", "asteroid03", "explosion_asteroid", "explosion_enemy",
-                                        "explosion_player"}));
+              (std::vector<std::string>{"player_ship", "player_bullet", "enemy_ship", "enemy_bullet",
+                                        "asteroid01", "asteroid02", "asteroid03", "explosion_asteroid",
+                                        "explosion_enemy", "explosion_player"}));
     auto music = room->RoomRoot()->GetComponent<platform::audio::AudioSource>();
     ASSERT_TRUE(music);
     EXPECT_TRUE(music->Loop());
@@ -274,9 +275,13 @@ TEST_F(DemoShooterTest, ContactsGiveBackByNameAndEachObjectOnlyOnce) {
     const Quaternion back = Quaternion::Euler(0, 180, 0);
 
     // A player's bullet meets two asteroids in one step: both explode, the bullet goes back once.
-    Place<EntityAsteroid>("asteroid01", {-4.3f, 0, 12})->GetSceneObject()->GetComponent<platform::physics::Rigidbody>()
+    Place<EntityAsteroid>("asteroid01", {-4.3f, 0, 12})
+        ->GetSceneObject()
+        ->GetComponent<platform::physics::Rigidbody>()
         ->SetVelocity({});
-    Place<EntityAsteroid>("asteroid02", {-3.7f, 0, 12})->GetSceneObject()->GetComponent<platform::physics::Rigidbody>()
+    Place<EntityAsteroid>("asteroid02", {-3.7f, 0, 12})
+        ->GetSceneObject()
+        ->GetComponent<platform::physics::Rigidbody>()
         ->SetVelocity({});
     Place<EntityBullet>("player_bullet", {-4, 0, 10});
     // An enemy's bullet flies through an enemy ship.
@@ -418,7 +423,8 @@ TEST_F(DemoShooterTest, TheWindowsShowTheirTexts) {
     Step(3);
     ASSERT_TRUE(about->Succeeded());
     auto* window = WindowSystem::GetWindow<UIAboutWindow>();
-    EXPECT_TRUE(window->GetUIComponent<platform::ui::Text>("bg/info")->GetText().starts_with("Space Shooter"));
+    EXPECT_TRUE(
+        window->GetUIComponent<platform::ui::Text>("bg/info")->GetText().starts_with("Space Shooter"));
     ScriptedInput::Tap(Middle(*window->FindUIElement("mask")) + Vector2{10, 10});
     Step();
     EXPECT_EQ(WindowSystem::GetWindow<UIAboutWindow>(), nullptr);
@@ -450,8 +456,11 @@ TEST_F(DemoShooterTest, TheHomeWindowStartsTheBattleAndTheHomeStateClosesIt) {
     machine.GetNode<FsmSceneHome>()->SetEnterAction(
         [] { WindowSystem::OpenWindowAsync<UIHomeWindow>(std::string(UIHomeWindow::kTemplate)); });
     EventGroup scenes;
-    scenes.AddListener<SceneEventDefine::ChangeToBattleScene>([&](const auto&) { machine.ChangeState<FsmSceneBattle>(); })
-        .AddListener<SceneEventDefine::ChangeToHomeScene>([&](const auto&) { machine.ChangeState<FsmSceneHome>(); });
+    scenes
+        .AddListener<SceneEventDefine::ChangeToBattleScene>(
+            [&](const auto&) { machine.ChangeState<FsmSceneBattle>(); })
+        .AddListener<SceneEventDefine::ChangeToHomeScene>(
+            [&](const auto&) { machine.ChangeState<FsmSceneHome>(); });
 
     machine.Run<FsmSceneHome>();
     Step(2);

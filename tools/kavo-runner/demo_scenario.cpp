@@ -58,7 +58,8 @@ class Scenario {
         auto* home = WindowSystem::GetWindow<UIHomeWindow>();
         const std::string version = home->GetUIComponent<platform::ui::Text>("version")->GetText();
         Say("home window shows \"" + version + "\"");
-        if (!version.starts_with("Ver : ") || version.size() == 6) throw Failed{"the version text is " + version};
+        if (!version.starts_with("Ver : ") || version.size() == 6)
+            throw Failed{"the version text is " + version};
 
         // Start: the battle, and the home window closes.
         ScriptedInput::Tap(Middle(*home->FindUIElement("Start")));
@@ -82,21 +83,24 @@ class Scenario {
         ScriptedInput::SetButton("Fire1", true);
         int spawned = 0;
         bool scored = false;
-        StepUntil("the first wave and a hit", [&] {
-            Steer(*room);
-            if (room->WaveSpawnCount() > spawned) {
-                spawned = room->WaveSpawnCount();
-                Say(Format("spawn {0} at {1:F2} s after Ready", spawned, Now() - readyAt));
-            }
-            if (!scored && Score() == "Score : 1") {
-                scored = true;
-                const bool alive = room->EntitySpawner()->SpawnedCount("player_ship") == 1;
-                Say(Format("a player bullet met an asteroid, {0}; the label reads \"{1}\"",
-                           alive ? "the ship flies on" : "the ship is gone", Score()));
-                if (!alive) throw Failed{"the score came from the ship's own crash"};
-            }
-            return spawned >= BattleRoom::EnemyCount && scored;
-        }, 60 * 60);
+        StepUntil(
+            "the first wave and a hit",
+            [&] {
+                Steer(*room);
+                if (room->WaveSpawnCount() > spawned) {
+                    spawned = room->WaveSpawnCount();
+                    Say(Format("spawn {0} at {1:F2} s after Ready", spawned, Now() - readyAt));
+                }
+                if (!scored && Score() == "Score : 1") {
+                    scored = true;
+                    const bool alive = room->EntitySpawner()->SpawnedCount("player_ship") == 1;
+                    Say(Format("a player bullet met an asteroid, {0}; the label reads \"{1}\"",
+                               alive ? "the ship flies on" : "the ship is gone", Score()));
+                    if (!alive) throw Failed{"the score came from the ship's own crash"};
+                }
+                return spawned >= BattleRoom::EnemyCount && scored;
+            },
+            60 * 60);
         ScriptedInput::SetButton("Fire1", false);
         ScriptedInput::SetAxis("Horizontal", 0);
 

@@ -10,7 +10,8 @@
 namespace kavo::runner {
 
 // The line a demonstration that ran to its end prints last.
-inline constexpr std::string_view kDemoMarker = "demo: the demonstration ran from home to battle and home again";
+inline constexpr std::string_view kDemoMarker =
+    "demo: the demonstration ran from home to battle and home again";
 
 struct DemoOptions {
     std::filesystem::path packageSource;  // the DefaultPackage source folder

@@ -57,7 +57,8 @@ class AudioAssetTest : public KavoTest {
             op = package->InitializeAsync(assets::OfflinePlayModeParameters{});
         } else {
             assets::EditorSimulateModeParameters p;
-            p.SimulateSourceFolder = assets::EditorSimulateModeHelper::SimulateBuild("BuiltinBuildPipeline", "Demo");
+            p.SimulateSourceFolder =
+                assets::EditorSimulateModeHelper::SimulateBuild("BuiltinBuildPipeline", "Demo");
             op = package->InitializeAsync(p);
         }
         Frames(1);
@@ -88,7 +89,8 @@ TEST_F(AudioAssetTest, ClipsAndExtensionlessRawFilesLoadByAddressInEveryPlayMode
         EXPECT_TRUE(package->LoadAssetSync<assets::DocumentAsset>("Windows/UIHome")->AssetObject());
         // An address two files share, or half a name, reaches nothing.
         EXPECT_EQ(package->LoadAssetSync<assets::Asset>("twin")->Status(), assets::EOperationStatus::Failed);
-        EXPECT_EQ(package->LoadAssetSync<assets::Asset>("UIHome")->Status(), assets::EOperationStatus::Failed);
+        EXPECT_EQ(package->LoadAssetSync<assets::Asset>("UIHome")->Status(),
+                  assets::EOperationStatus::Failed);
         EXPECT_FALSE(package->CheckLocationValid("twin"));
         EXPECT_FALSE(package->CheckLocationValid("HotUpdate.dll"));
         EXPECT_FALSE(package->CheckLocationValid("HotUpdate"));
@@ -99,8 +101,8 @@ TEST_F(AudioAssetTest, ClipsAndExtensionlessRawFilesLoadByAddressInEveryPlayMode
 }
 
 TEST_F(AudioAssetTest, ABadClipDescriptionIsRefusedWhenPacked) {
-    for (const char* text : {"[1]", R"({"frequency": 44100})", R"({"length": -1})", R"({"length": 1, "channels": 0})",
-                             R"({"length": 1, "frequency": 2.5})"}) {
+    for (const char* text : {"[1]", R"({"frequency": 44100})", R"({"length": -1})",
+                             R"({"length": 1, "channels": 0})", R"({"length": 1, "frequency": 2.5})"}) {
         WriteText(dir / "src/Demo/music_background.audioclip", text);
         assets::PackOptions pack;
         pack.sourceFolder = dir / "src/Demo";

@@ -21,8 +21,8 @@ namespace {
 namespace assets = platform::assets;
 using platform::SceneObject;
 using platform::gameframework::OpenWindowOperation;
-using platform::gameframework::SpawnHandle;
 using platform::gameframework::Spawner;
+using platform::gameframework::SpawnHandle;
 using platform::gameframework::Timer;
 using platform::gameframework::UIWindow;
 using platform::gameframework::WindowSystem;
@@ -49,8 +49,9 @@ class FrameworkTest : public KavoTest {
     void SetUp() override {
         KavoTest::SetUp();
         g_hooks = &hooks;
-        WriteText(dir / "src/Game/UIPanel.template",
-                  R"({"objects":[{"name":"UIPanel","rectTransform":{},"children":[{"name":"bg","rectTransform":{},
+        WriteText(
+            dir / "src/Game/UIPanel.template",
+            R"({"objects":[{"name":"UIPanel","rectTransform":{},"children":[{"name":"bg","rectTransform":{},
                       "children":[{"name":"info","rectTransform":{}}]}]}]})");
         WriteText(dir / "src/Game/bullet.template", R"({"objects":[{"name":"bullet"}]})");
         WriteText(dir / "src/Game/notes.txt", "not a template");
@@ -58,7 +59,8 @@ class FrameworkTest : public KavoTest {
         assets::AssetSystem::Initialize();
         auto package = assets::AssetSystem::CreatePackage("Game");
         assets::EditorSimulateModeParameters p;
-        p.SimulateSourceFolder = assets::EditorSimulateModeHelper::SimulateBuild("BuiltinBuildPipeline", "Game");
+        p.SimulateSourceFolder =
+            assets::EditorSimulateModeHelper::SimulateBuild("BuiltinBuildPipeline", "Game");
         package->InitializeAsync(p);
         Frames(1);
         assets::AssetSystem::SetDefaultPackage(package);
@@ -145,7 +147,8 @@ TEST_F(FrameworkTest, AWindowClosedWhileLoadingOrWithoutATemplateNeverRunsItsHoo
         auto bad = WindowSystem::OpenWindowAsync<OtherWindow>(location);
         RunUntilDone(bad);
         EXPECT_FALSE(bad->Succeeded()) << location;
-        const auto errors = ErrorsStartingWith(std::string("The window ") + location + " could not be opened: ");
+        const auto errors =
+            ErrorsStartingWith(std::string("The window ") + location + " could not be opened: ");
         EXPECT_EQ(errors.size(), 1u) << location;
         EXPECT_EQ(WindowSystem::GetWindow<OtherWindow>(), nullptr);
     }

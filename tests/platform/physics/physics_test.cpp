@@ -80,7 +80,12 @@ TEST_F(KavoTest, ShapesOverlapByTheirWorldPose) {
         {"sphere off the box's corner", sphere.Get(), {1.4f, 1.4f, 0}, box.Get(), {0, 0, 0}, false},
         {"capsule end reaching the box", capsule.Get(), {0, 1.9f, 0}, box.Get(), {0, 0, 0}, true},
         {"capsule beside the box", capsule.Get(), {1.6f, 0, 0}, box.Get(), {0, 0, 0}, false},
-        {"sphere beside the capsule's middle", sphere.Get(), {0.99f, 0.2f, 0}, capsule.Get(), {0, 0, 0}, true},
+        {"sphere beside the capsule's middle",
+         sphere.Get(),
+         {0.99f, 0.2f, 0},
+         capsule.Get(),
+         {0, 0, 0},
+         true},
         {"sphere above the capsule", sphere.Get(), {0, 2.01f, 0}, capsule.Get(), {0, 0, 0}, false},
     };
     for (const Case& c : cases) {
