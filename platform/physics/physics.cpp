@@ -128,16 +128,18 @@ void PhysicsWorld::Simulate(float dt) {
 
 void PhysicsWorld::Dispatch(const Event& e) {
     for (int side = 0; side < 2; ++side) {
-        Collider* self = (side == 0 ? e.a : e.b).Get();
-        Collider* other = (side == 0 ? e.b : e.a).Get();
+        const Handle<Collider>& self = side == 0 ? e.a : e.b;
+        const Handle<Collider>& other = side == 0 ? e.b : e.a;
         // A side that left (in an earlier hook of this step) hears nothing more; the other side still hears
-        // what the step found, while the collider it met has not been destroyed.
-        if (!self || !other || self->m_slot < 0) continue;
+        // what the step found, while the collider it met has not been destroyed. Handles, not pointers: a
+        // hook may destroy either at once.
+        auto present = [&] { return self && other && self->m_slot >= 0; };
+        if (!present()) continue;
         SceneObject* object = self->GetSceneObject();
         for (size_t i = 0; i < object->Components().size(); ++i) {
-            Component* c = object->Components()[i];
-            auto* handler = dynamic_cast<ITriggerHandler*>(c);
-            if (!handler || !c->IsAlive()) continue;
+            Handle<Component> c(object->Components()[i]);
+            auto* handler = dynamic_cast<ITriggerHandler*>(c.Get());
+            if (!handler) continue;
             try {
                 switch (e.kind) {
                     case EventKind::Enter:
@@ -151,9 +153,9 @@ void PhysicsWorld::Dispatch(const Event& e) {
                         break;
                 }
             } catch (...) {
-                Log::Error(DescribeCurrentException(), c);
+                Log::Error(DescribeCurrentException(), c.Get());
             }
-            if (self->m_slot < 0) break;
+            if (!present()) break;
         }
     }
 }
