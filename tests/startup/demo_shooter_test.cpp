@@ -498,8 +498,9 @@ TEST_F(DemoShooterTest, ASteadyBattleFrameAllocatesNothingOncePoolsAreWarm) {
     // Two waves warm every pool the waves use.
     Step(64);
     // Frames between two spawns: ships and asteroids fly, enemies dodge and wait to fire, triggers stay.
-    while (room->Steps() != Steps::WaitSpawn || room->WaveSpawnCount() != 3)
+    for (int i = 0; i < 200 && (room->Steps() != Steps::WaitSpawn || room->WaveSpawnCount() != 3); ++i)
         Step();
+    ASSERT_EQ(room->WaveSpawnCount(), 3);
     ASSERT_GT(LiveWaveObjects(), 0);
     tools::AllocationCounter counter;
     world().Step(0.125);
