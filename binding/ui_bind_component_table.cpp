@@ -1,14 +1,19 @@
 #include "binding/ui_bind_component_table.h"
 
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIBindComponentTable, platform::Behaviour);
+void UIBindComponentTable::DescribeFields(platform::FieldList<UIBindComponentTable>& f) {
+    f.Field("m_AllBindDic", &UIBindComponentTable::m_AllBindDic);
+}
+
+KAVO_COMPONENT(UIBindComponentTable, platform::Behaviour);
 
 platform::Component* UIBindComponentTable::FindChecked(std::string_view comName) const {
-    auto it = m_AllBindDic.find(comName);
-    platform::Component* component = it == m_AllBindDic.end() ? nullptr : it->second.GetEvenIfDestroyed();
+    const platform::Handle<platform::Component>* entry = m_AllBindDic.Find(std::string(comName));
+    platform::Component* component = entry ? entry->GetEvenIfDestroyed() : nullptr;
     if (!component || !component->IsAlive())
         Logger::LogErrorContext(this, " " + Name() + " 组件表中没有这个组件 " + std::string(comName));
     return component;

@@ -2,21 +2,23 @@
 // button or a text by name. Authored with the template; nothing changes it at run time.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "platform/core/engine_object.h"
 #include "platform/core/errors.h"
+#include "platform/core/ordered_dictionary.h"
 #include "platform/core/type_registry.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo {
 
 class UIBindComponentTable : public platform::Behaviour {
   public:
-    using ComponentDictionary = std::map<std::string, platform::Handle<platform::Component>, std::less<>>;
+    static void DescribeFields(platform::FieldList<UIBindComponentTable>& f);
+    // In authored order.
+    using ComponentDictionary = OrderedDictionary<std::string, platform::Handle<platform::Component>>;
 
     const ComponentDictionary& AllBindDic() const { return m_AllBindDic; }
     // Authoring (documents and code that builds a template).

@@ -3,11 +3,16 @@
 #include "binding/ui_data_bind.h"
 #include "foundation/collection_pools.h"
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIBindDataTable, platform::Behaviour);
+void UIBindDataTable::DescribeFields(platform::FieldList<UIBindDataTable>& f) {
+    f.Field("m_DataDic", &UIBindDataTable::m_DataDic);
+}
+
+KAVO_COMPONENT(UIBindDataTable, platform::Behaviour);
 
 namespace {
 
@@ -36,26 +41,26 @@ void Visit(const platform::SceneObject& object) {
 void UIBindDataTable::AddData(std::shared_ptr<UIData> data) {
     if (!data) throw ArgumentError("UIBindDataTable.AddData: data is null");
     std::string name = data->Name();
-    m_DataDic.insert_or_assign(std::move(name), std::move(data));
+    m_DataDic.Set(std::move(name), std::move(data));
 }
 
 std::shared_ptr<UIData> UIBindDataTable::FindData(std::string_view dataName) const {
     if (dataName.empty()) return nullptr;
-    auto it = m_DataDic.find(dataName);
-    return it == m_DataDic.end() ? nullptr : it->second;
+    const std::shared_ptr<UIData>* data = m_DataDic.Find(std::string(dataName));
+    return data ? *data : nullptr;
 }
 
 const std::shared_ptr<UIDataValue>* UIBindDataTable::FindValueChecked(std::string_view dataName) const {
-    auto it = m_DataDic.find(dataName);
-    if (it == m_DataDic.end() || !it->second) {
+    const std::shared_ptr<UIData>* data = m_DataDic.Find(std::string(dataName));
+    if (!data || !*data) {
         Logger::LogErrorContext(this, Name() + " 未找到这个数据请检查 " + std::string(dataName));
         return nullptr;
     }
-    if (!it->second->DataValue()) {
+    if (!(*data)->DataValue()) {
         Logger::LogErrorContext(this, Name() + " 数据没有初始化没有值 " + std::string(dataName));
         return nullptr;
     }
-    return &it->second->DataValue();
+    return &(*data)->DataValue();
 }
 
 void UIBindDataTable::ThrowWrongValueType(const UIDataValue& value, const TypeInfo& wanted) {

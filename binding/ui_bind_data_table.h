@@ -6,27 +6,29 @@
 // The contents are authored with the template; nothing adds or removes data at run time.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "binding/ui_data.h"
 #include "platform/core/errors.h"
+#include "platform/core/ordered_dictionary.h"
 #include "platform/core/type_registry.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo {
 
 class UIBindDataTable : public platform::Behaviour {
   public:
-    using DataDictionary = std::map<std::string, std::shared_ptr<UIData>, std::less<>>;
+    static void DescribeFields(platform::FieldList<UIBindDataTable>& f);
+    // In authored order.
+    using DataDictionary = OrderedDictionary<std::string, std::shared_ptr<UIData>>;
 
     const DataDictionary& DataDic() const { return m_DataDic; }
     // Authoring (documents and code that builds a template).
     DataDictionary& EditDataDic() { return m_DataDic; }
-    // Adds a datum under its name.
+    // Adds a datum under its name (replacing one of that name).
     void AddData(std::shared_ptr<UIData> data);
 
     // Absent for an empty or unknown name; nothing is logged.

@@ -3,10 +3,17 @@
 #include <utility>
 
 #include "platform/core/id_source.h"
+#include "platform/document/field_codecs.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIData);
+KAVO_RECORD_TYPE(UIData);
+
+void UIData::DescribeFields(platform::FieldList<UIData>& f) {
+    f.Field("m_Name", &UIData::m_Name)
+        .Field("m_DataGuid", &UIData::m_DataGuid)
+        .Field("m_DataValue", &UIData::m_DataValue);
+}
 
 UIData::UIData(std::string name, std::shared_ptr<UIDataValue> dataValue)
     : m_Name(std::move(name)),

@@ -14,6 +14,9 @@ namespace kavo {
 
 class UIData : public RefObject {
   public:
+    // An empty datum (no name, id 0, no value), as a document restores one before reading its fields; the
+    // id it reads is kept as it is, like Restored's.
+    UIData() = default;
     // A new datum: its id is drawn from the id source (held until the datum goes).
     UIData(std::string name, std::shared_ptr<UIDataValue> dataValue);
     ~UIData() override;
@@ -26,6 +29,8 @@ class UIData : public RefObject {
     int32_t DataGuid() const { return m_DataGuid; }
     // May be null for a datum restored without a value.
     const std::shared_ptr<UIDataValue>& DataValue() const { return m_DataValue; }
+
+    static void DescribeFields(platform::FieldList<UIData>& f);
 
   private:
     struct RestoreTag {};

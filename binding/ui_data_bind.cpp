@@ -3,11 +3,26 @@
 #include "binding/ui_bind_data_table.h"
 #include "foundation/engine_extensions.h"
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBind, platform::Behaviour);
-KAVO_TYPE(UIDataBindSelectBase, UIDataBind);
+KAVO_COMPONENT(UIDataBind, platform::Behaviour);
+KAVO_COMPONENT(UIDataBindSelectBase, UIDataBind);
+
+void UIDataBind::DescribeFields(platform::FieldList<UIDataBind>& f) {
+    f.Field("m_DataTable", &UIDataBind::m_DataTable);
+}
+
+void UIDataSelect::DescribeFields(platform::FieldList<UIDataSelect>& f) {
+    f.Field("m_DataName", &UIDataSelect::m_DataName)
+        .Field("m_DataType", &UIDataSelect::m_DataType)
+        .Field("m_Data", &UIDataSelect::m_Data);
+}
+
+void UIDataBindSelectBase::DescribeFields(platform::FieldList<UIDataBindSelectBase>& f) {
+    f.Field("m_DataSelectDic", &UIDataBindSelectBase::m_DataSelectDic);
+}
 
 void UIDataBind::Initialize(bool refresh) {
     if (!refresh && m_Binded) return;
@@ -48,13 +63,7 @@ void UIDataSelect::RefreshData(std::shared_ptr<UIData> uiData) {
 }
 
 void UIDataBindSelectBase::SetDataSelect(std::string key, UIDataSelect select) {
-    for (auto& entry : m_DataSelectDic) {
-        if (entry.first == key) {
-            entry.second = std::move(select);
-            return;
-        }
-    }
-    m_DataSelectDic.emplace_back(std::move(key), std::move(select));
+    m_DataSelectDic.Set(std::move(key), std::move(select));
 }
 
 void UIDataBindSelectBase::BindData() {

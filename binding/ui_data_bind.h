@@ -28,6 +28,8 @@
 #include "binding/ui_data.h"
 #include "binding/ui_data_helper.h"
 #include "platform/core/engine_object.h"
+#include "platform/core/ordered_dictionary.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo {
@@ -48,6 +50,8 @@ class UIDataBind : public platform::Behaviour {
     std::shared_ptr<UIData> FindData(std::string_view dataName) const;
 
     void OnDestroy() override;
+
+    static void DescribeFields(platform::FieldList<UIDataBind>& f);
 
   protected:
     // The component field, taken from the own object when it was not set (a bind that applies its data
@@ -76,7 +80,7 @@ class UIDataSelect {
     explicit UIDataSelect(std::shared_ptr<UIData> uiData) { RefreshData(std::move(uiData)); }
     // As stored with a template.
     UIDataSelect(std::string dataName, EUIBindDataType dataType, std::shared_ptr<UIData> data)
-        : m_DataName(std::move(dataName)), m_DataType(dataType), m_Data(std::move(data)) {}
+        : m_Data(std::move(data)), m_DataName(std::move(dataName)), m_DataType(dataType) {}
 
     const std::shared_ptr<UIData>& Data() const { return m_Data; }
     const std::string& DataName() const { return m_DataName; }
@@ -86,16 +90,19 @@ class UIDataSelect {
     // The name only; the selection's key stays.
     void ChangeName(std::string name) { m_DataName = std::move(name); }
 
+    static void DescribeFields(platform::FieldList<UIDataSelect>& f);
+    friend bool operator==(const UIDataSelect&, const UIDataSelect&) = default;
+
   private:
+    std::shared_ptr<UIData> m_Data;  // first: what every update of a bind reads
     std::string m_DataName;
     EUIBindDataType m_DataType = EUIBindDataType::Bool;
-    std::shared_ptr<UIData> m_Data;
 };
 
 class UIDataBindSelectBase : public UIDataBind {
   public:
     // The selection keyed by data name, in authored order ("first" and text formatting follow it).
-    using SelectList = std::vector<std::pair<std::string, UIDataSelect>>;
+    using SelectList = OrderedDictionary<std::string, UIDataSelect>;
 
     const SelectList& DataSelectDic() const { return m_DataSelectDic; }
     // Authoring (templates and code that builds one): appends, or replaces the entry of that key.
@@ -108,6 +115,8 @@ class UIDataBindSelectBase : public UIDataBind {
 
     // Runs on every change of a selected datum, and once at each binding.
     virtual void OnValueChanged() = 0;
+
+    static void DescribeFields(platform::FieldList<UIDataBindSelectBase>& f);
 
   protected:
     void BindData() override;
@@ -126,8 +135,8 @@ class UIDataBindSelectBase : public UIDataBind {
     }
     // The first entry's datum when it has a value, else null.
     const UIData* FirstData() const {
-        if (m_DataSelectDic.empty()) return nullptr;
-        const UIData* data = m_DataSelectDic.front().second.Data().get();
+        if (m_DataSelectDic.IsEmpty()) return nullptr;
+        const UIData* data = m_DataSelectDic.Entries().front().second.Data().get();
         return data && data->DataValue() ? data : nullptr;
     }
 

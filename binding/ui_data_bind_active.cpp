@@ -4,17 +4,41 @@
 
 #include "foundation/logger.h"
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas_group.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBindActive, UIDataBindBool);
-KAVO_TYPE(UIDataBindDelayed, UIDataBindBool);
-KAVO_TYPE(UIDataBindActiveComponent, UIDataBindDelayed);
-KAVO_TYPE(UIDataBindActiveComponents, UIDataBindDelayed);
-KAVO_TYPE(UIDataBindActiveSceneObjects, UIDataBindDelayed);
+void UIDataBindActive::DescribeFields(platform::FieldList<UIDataBindActive>& f) {
+    f.Field("m_TransitionMode", &UIDataBindActive::m_TransitionMode)
+        .Field("m_TransitionTime", &UIDataBindActive::m_TransitionTime)
+        .Field("m_CanvasGroup", &UIDataBindActive::m_CanvasGroup);
+}
+
+void UIDataBindDelayed::DescribeFields(platform::FieldList<UIDataBindDelayed>& f) {
+    f.Field("m_TransitionMode", &UIDataBindDelayed::m_TransitionMode)
+        .Field("m_TransitionTime", &UIDataBindDelayed::m_TransitionTime);
+}
+
+void UIDataBindActiveComponent::DescribeFields(platform::FieldList<UIDataBindActiveComponent>& f) {
+    f.Field("m_Target", &UIDataBindActiveComponent::m_Target);
+}
+
+void UIDataBindActiveComponents::DescribeFields(platform::FieldList<UIDataBindActiveComponents>& f) {
+    f.Field("m_Targets", &UIDataBindActiveComponents::m_Targets);
+}
+
+void UIDataBindActiveSceneObjects::DescribeFields(platform::FieldList<UIDataBindActiveSceneObjects>& f) {
+    f.Field("m_Targets", &UIDataBindActiveSceneObjects::m_Targets);
+}
+
+KAVO_COMPONENT(UIDataBindActive, UIDataBindBool);
+KAVO_COMPONENT(UIDataBindDelayed, UIDataBindBool);
+KAVO_COMPONENT(UIDataBindActiveComponent, UIDataBindDelayed);
+KAVO_COMPONENT(UIDataBindActiveComponents, UIDataBindDelayed);
+KAVO_COMPONENT(UIDataBindActiveSceneObjects, UIDataBindDelayed);
 
 using platform::ui::CanvasGroup;
 

@@ -18,6 +18,7 @@
 
 #include "binding/ui_data_bind_bool.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 #include "platform/scene/routine.h"
 
@@ -32,6 +33,7 @@ class CanvasGroup;
 
 class UIDataBindActive : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindActive>& f);
     UITransitionModeEnum TransitionMode() const { return m_TransitionMode; }
     void SetTransitionMode(UITransitionModeEnum mode) { m_TransitionMode = mode; }
     float TransitionTime() const { return m_TransitionTime; }
@@ -55,6 +57,7 @@ class UIDataBindActive : public UIDataBindBool {
 // The shared part of the delayed binds: a subclass says whether it has targets and how a result applies.
 class UIDataBindDelayed : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindDelayed>& f);
     UITransitionModeEnum TransitionMode() const { return m_TransitionMode; }
     void SetTransitionMode(UITransitionModeEnum mode) { m_TransitionMode = mode; }
     float TransitionTime() const { return m_TransitionTime; }
@@ -78,6 +81,7 @@ class UIDataBindDelayed : public UIDataBindBool {
 
 class UIDataBindActiveComponent : public UIDataBindDelayed {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindActiveComponent>& f);
     platform::Handle<platform::Behaviour> Target() const { return m_Target; }
     void SetTarget(platform::Handle<platform::Behaviour> target) { m_Target = std::move(target); }
 
@@ -91,6 +95,7 @@ class UIDataBindActiveComponent : public UIDataBindDelayed {
 
 class UIDataBindActiveComponents : public UIDataBindDelayed {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindActiveComponents>& f);
     std::vector<platform::Handle<platform::Behaviour>>& Targets() { return m_Targets; }
 
   protected:
@@ -103,6 +108,7 @@ class UIDataBindActiveComponents : public UIDataBindDelayed {
 
 class UIDataBindActiveSceneObjects : public UIDataBindDelayed {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindActiveSceneObjects>& f);
     std::vector<platform::Handle<platform::SceneObject>>& Targets() { return m_Targets; }
 
   protected:

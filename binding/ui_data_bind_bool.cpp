@@ -3,13 +3,26 @@
 #include "binding/ui_data_helper.h"
 #include "foundation/logger.h"
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 
 namespace kavo {
 
 KAVO_ENUM(UIBooleanLogic, And, Or);
 KAVO_ENUM(UICompareModeEnum, Less, LessEqual, Equal, Great, GreatEqual);
 KAVO_ENUM(UITransitionModeEnum, Instant, Fade, FadeIn, FadeOut);
-KAVO_TYPE(UIDataBindBool, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindBool, UIDataBindSelectBase);
+
+void UIDataBoolRef::DescribeFields(platform::FieldList<UIDataBoolRef>& f) {
+    f.Field("m_Data", &UIDataBoolRef::m_Data)
+        .Field("m_DataName", &UIDataBoolRef::m_DataName)
+        .Field("m_CompareMode", &UIDataBoolRef::m_CompareMode)
+        .Field("m_ReferenceData", &UIDataBoolRef::m_ReferenceData)
+        .Field("m_Reverse", &UIDataBoolRef::m_Reverse);
+}
+
+void UIDataBindBool::DescribeFields(platform::FieldList<UIDataBindBool>& f) {
+    f.Field("m_BooleanLogic", &UIDataBindBool::m_BooleanLogic).Field("m_Datas", &UIDataBindBool::m_Datas);
+}
 
 namespace {
 

@@ -53,6 +53,9 @@ class UIDataBoolRef {
     void Refresh(std::shared_ptr<UIData> data);
     bool GetResult() const;
 
+    static void DescribeFields(platform::FieldList<UIDataBoolRef>& f);
+    friend bool operator==(const UIDataBoolRef&, const UIDataBoolRef&) = default;
+
   private:
     std::shared_ptr<UIData> m_Data;
     std::string m_DataName;
@@ -63,6 +66,7 @@ class UIDataBoolRef {
 
 class UIDataBindBool : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindBool>& f);
     UIBooleanLogic BooleanLogic() const { return m_BooleanLogic; }
     void SetBooleanLogic(UIBooleanLogic logic) { m_BooleanLogic = logic; }
     const std::vector<UIDataBoolRef>& Datas() const { return m_Datas; }

@@ -3,13 +3,28 @@
 #include "binding/ui_data_helper.h"
 #include "foundation/logger.h"
 #include "platform/core/format.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/event_system/pointer_event_data.h"
 #include "platform/ui/selectable.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBindChange, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindChange, UIDataBindSelectBase, platform::ui::IPointerClickHandler);
+
+void UIDataChangeRef::DescribeFields(platform::FieldList<UIDataChangeRef>& f) {
+    f.Field("m_Data", &UIDataChangeRef::m_Data)
+        .Field("m_DataName", &UIDataChangeRef::m_DataName)
+        .Field("m_ChangeData", &UIDataChangeRef::m_ChangeData);
+}
+
+void UIDataBindChange::DescribeFields(platform::FieldList<UIDataBindChange>& f) {
+    f.Event("OnChangeDataValueAction", &UIDataBindChange::OnChangeDataValueAction)
+        .Field("m_Datas", &UIDataBindChange::m_Datas)
+        .Field("m_InvokeClick", &UIDataBindChange::m_InvokeClick)
+        .Field("m_SkipWhenDrag", &UIDataBindChange::m_SkipWhenDrag)
+        .Field("m_Selectable", &UIDataBindChange::m_Selectable);
+}
 
 void UIDataChangeRef::Refresh(std::shared_ptr<UIData> data) {
     m_Data = std::move(data);

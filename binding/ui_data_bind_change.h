@@ -16,6 +16,7 @@
 #include "binding/ui_data_bind.h"
 #include "platform/core/delegate.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/ui/event_system/event_handlers.h"
 
 namespace kavo {
@@ -44,6 +45,9 @@ class UIDataChangeRef {
     // the datum's kind.
     void Refresh(std::shared_ptr<UIData> data);
 
+    static void DescribeFields(platform::FieldList<UIDataChangeRef>& f);
+    friend bool operator==(const UIDataChangeRef&, const UIDataChangeRef&) = default;
+
   private:
     std::shared_ptr<UIData> m_Data;
     std::string m_DataName;
@@ -52,6 +56,7 @@ class UIDataChangeRef {
 
 class UIDataBindChange : public UIDataBindSelectBase, public platform::ui::IPointerClickHandler {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindChange>& f);
     using Action = Delegate<void()>;
 
     const std::vector<UIDataChangeRef>& Datas() const { return m_Datas; }

@@ -1,5 +1,6 @@
 #include "binding/ui_data_bind_condition.h"
 
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/selectable.h"
@@ -7,10 +8,26 @@
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBindAnimation, UIDataBindBool);
-KAVO_TYPE(UIDataBindSelectable, UIDataBindBool);
-KAVO_TYPE(UIDataBindToggle, UIDataBindBool);
-KAVO_TYPE(UIDataBindChangeCondition, UIDataBindBool);
+void UIDataBindAnimation::DescribeFields(platform::FieldList<UIDataBindAnimation>& f) {
+    f.Field("m_Animation", &UIDataBindAnimation::m_Animation);
+}
+
+void UIDataBindSelectable::DescribeFields(platform::FieldList<UIDataBindSelectable>& f) {
+    f.Field("m_Selectable", &UIDataBindSelectable::m_Selectable);
+}
+
+void UIDataBindToggle::DescribeFields(platform::FieldList<UIDataBindToggle>& f) {
+    f.Field("m_Toggle", &UIDataBindToggle::m_Toggle);
+}
+
+void UIDataBindChangeCondition::DescribeFields(platform::FieldList<UIDataBindChangeCondition>& f) {
+    f.Field("m_UIDataBindChange", &UIDataBindChangeCondition::m_UIDataBindChange);
+}
+
+KAVO_COMPONENT(UIDataBindAnimation, UIDataBindBool);
+KAVO_COMPONENT(UIDataBindSelectable, UIDataBindBool);
+KAVO_COMPONENT(UIDataBindToggle, UIDataBindBool);
+KAVO_COMPONENT(UIDataBindChangeCondition, UIDataBindBool);
 
 void UIDataBindAnimation::OnValueChanged() {
     platform::ui::Animation* animation = TakeOwn(m_Animation);

@@ -11,6 +11,7 @@
 #include "binding/ui_data_bind_bool.h"
 #include "binding/ui_data_bind_change.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 
 namespace kavo {
 
@@ -22,6 +23,7 @@ class Toggle;
 
 class UIDataBindAnimation : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindAnimation>& f);
     platform::Handle<platform::ui::Animation> GetAnimation() const { return m_Animation; }
     void SetAnimation(platform::Handle<platform::ui::Animation> animation) {
         m_Animation = std::move(animation);
@@ -39,6 +41,7 @@ class UIDataBindAnimation : public UIDataBindBool {
 
 class UIDataBindSelectable : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindSelectable>& f);
     platform::Handle<platform::ui::Selectable> GetSelectable() const { return m_Selectable; }
     void SetSelectable(platform::Handle<platform::ui::Selectable> selectable) {
         m_Selectable = std::move(selectable);
@@ -55,6 +58,7 @@ class UIDataBindSelectable : public UIDataBindBool {
 
 class UIDataBindToggle : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindToggle>& f);
     platform::Handle<platform::ui::Toggle> GetToggle() const { return m_Toggle; }
     void SetToggle(platform::Handle<platform::ui::Toggle> toggle) { m_Toggle = std::move(toggle); }
 
@@ -69,6 +73,7 @@ class UIDataBindToggle : public UIDataBindBool {
 
 class UIDataBindChangeCondition : public UIDataBindBool {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindChangeCondition>& f);
     platform::Handle<UIDataBindChange> DataBindChange() const { return m_UIDataBindChange; }
     void SetDataBindChange(platform::Handle<UIDataBindChange> change) {
         m_UIDataBindChange = std::move(change);

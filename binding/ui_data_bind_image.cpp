@@ -5,13 +5,20 @@
 #include "foundation/logger.h"
 #include "foundation/ui_operation_helper.h"
 #include "platform/assets/sprite.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 #include "platform/ui/image.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBindImage, UIDataBindSelectBase);
+void UIDataBindImage::DescribeFields(platform::FieldList<UIDataBindImage>& f) {
+    f.Field("m_Image", &UIDataBindImage::m_Image)
+        .Field("m_SetNativeSize", &UIDataBindImage::m_SetNativeSize)
+        .Field("m_ChangeEnabled", &UIDataBindImage::m_ChangeEnabled);
+}
+
+KAVO_COMPONENT(UIDataBindImage, UIDataBindSelectBase);
 
 using platform::ui::Image;
 

@@ -15,6 +15,7 @@
 #include "binding/ui_data_bind.h"
 #include "platform/async/task.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 
 namespace kavo {
 
@@ -29,6 +30,7 @@ class Image;
 
 class UIDataBindImage : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindImage>& f);
     platform::Handle<platform::ui::Image> GetImage() const { return m_Image; }
     void SetImage(platform::Handle<platform::ui::Image> image) { m_Image = std::move(image); }
     bool SetNativeSize() const { return m_SetNativeSize; }

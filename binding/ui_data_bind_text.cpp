@@ -11,14 +11,30 @@
 #include "foundation/logger.h"
 #include "platform/core/format.h"
 #include "platform/core/numbers.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/text.h"
 
 namespace kavo {
 
-KAVO_TYPE(UIDataBindTextBase, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindText, UIDataBindTextBase);
-KAVO_TYPE(UIDataBindTextRich, UIDataBindTextBase);
+void UIDataBindTextBase::DescribeFields(platform::FieldList<UIDataBindTextBase>& f) {
+    f.Field("m_Format", &UIDataBindTextBase::m_Format)
+        .Field("m_ChangeEnabled", &UIDataBindTextBase::m_ChangeEnabled)
+        .Field("m_NumberPrecision", &UIDataBindTextBase::m_NumberPrecision)
+        .Field("m_NumberPrecisionStr", &UIDataBindTextBase::m_NumberPrecisionStr);
+}
+
+void UIDataBindText::DescribeFields(platform::FieldList<UIDataBindText>& f) {
+    f.Field<platform::Handle<platform::ui::Text>>("m_Text", &UIDataBindText::m_Text);
+}
+
+void UIDataBindTextRich::DescribeFields(platform::FieldList<UIDataBindTextRich>& f) {
+    f.Field<platform::Handle<platform::ui::RichText>>("m_Text", &UIDataBindTextRich::m_Text);
+}
+
+KAVO_COMPONENT(UIDataBindTextBase, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindText, UIDataBindTextBase);
+KAVO_COMPONENT(UIDataBindTextRich, UIDataBindTextBase);
 
 namespace {
 
@@ -77,8 +93,8 @@ void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) 
         return;
     }
     const UIDataValue& value = *data->DataValue();
-    const EUIBindDataType kind = value.UIBindDataType();
-    if (m_NumberPrecision && (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double)) {
+    const EUIBindDataType kind = m_NumberPrecision ? value.UIBindDataType() : EUIBindDataType::Bool;
+    if (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double) {
         const int decimals = FixedDecimals(m_NumberPrecisionStr);
         if (decimals >= 0) {
             const double number = kind == EUIBindDataType::Float ? UIDataHelper::GetValue<float>(value)
@@ -95,16 +111,16 @@ void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) 
 void UIDataBindTextBase::OnValueChanged() {
     platform::ui::TextBase* label = ExistText();
     if (!label) return;
-    if (m_DataSelectDic.empty()) {
+    if (m_DataSelectDic.IsEmpty()) {
         if (m_ChangeEnabled) label->SetEnabled(false);
         SetText(*label, std::string());
         return;
     }
     if (m_Format && !m_Format->empty()) {
-        if (m_ParamList.size() != m_DataSelectDic.size())
-            m_ParamList.assign(m_DataSelectDic.size(), std::string());
-        for (size_t i = 0; i < m_DataSelectDic.size(); ++i)
-            EntryText(m_DataSelectDic[i].second, m_ParamList[i]);
+        const auto& entries = m_DataSelectDic.Entries();
+        if (m_ParamList.size() != entries.size()) m_ParamList.assign(entries.size(), std::string());
+        for (size_t i = 0; i < entries.size(); ++i)
+            EntryText(entries[i].second, m_ParamList[i]);
         if (m_ChangeEnabled) label->SetEnabled(true);
         try {
             Compose(m_TextBuffer, *m_Format, m_ParamList);
@@ -116,7 +132,7 @@ void UIDataBindTextBase::OnValueChanged() {
         SetText(*label, m_TextBuffer);
         return;
     }
-    EntryText(m_DataSelectDic.front().second, m_TextBuffer);
+    EntryText(m_DataSelectDic.Entries().front().second, m_TextBuffer);
     if (m_ChangeEnabled) label->SetEnabled(!m_TextBuffer.empty());
     SetText(*label, m_TextBuffer);
 }

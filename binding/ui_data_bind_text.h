@@ -40,6 +40,8 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     int32_t Mask() const override { return -1; }
     void OnValueChanged() override;
 
+    static void DescribeFields(platform::FieldList<UIDataBindTextBase>& f);
+
   protected:
     void OnRefreshData() override { OnInit(); }
 
@@ -55,12 +57,14 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     // The text of one entry into `out` (its storage reused).
     void EntryText(const UIDataSelect& entry, std::string& out) const;
 
-    UIDataText m_Format;
+    // What every update reads comes first, so that it shares as few cache lines as it can (a change fans
+    // out to many binds, each touched once).
     bool m_ChangeEnabled = true;
     bool m_NumberPrecision = false;
+    std::string m_TextBuffer;  // the text shown, its storage reused
+    UIDataText m_Format;
     std::string m_NumberPrecisionStr = "F1";
     std::vector<std::string> m_ParamList;
-    std::string m_TextBuffer;  // the text shown, its storage reused
 };
 
 // The four label operations over a label class.
@@ -79,10 +83,16 @@ class UIDataBindTextOf : public UIDataBindTextBase {
 
 // The plain label: the two characters backslash and 'n' become a line break.
 class UIDataBindText : public UIDataBindTextOf<platform::ui::Text> {
+  public:
+    static void DescribeFields(platform::FieldList<UIDataBindText>& f);
+
   protected:
     void SetText(platform::ui::TextBase& label, const std::string& value) override;
 };
 
-class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {};
+class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {
+  public:
+    static void DescribeFields(platform::FieldList<UIDataBindTextRich>& f);
+};
 
 }  // namespace kavo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/logger.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/application.h"
 #include "platform/engine/quaternion.h"
 #include "platform/runtime/world.h"
@@ -19,21 +20,71 @@
 namespace kavo {
 
 KAVO_ENUM(ETweenType, IncreaseOnly, DecreaseOnly, DoubleWay);
-KAVO_TYPE(UIDataBindAnimationByName, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindColor, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindDropdown, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindTweenValue, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindImageFill, UIDataBindTweenValue);
-KAVO_TYPE(UIDataBindSlider, UIDataBindTweenValue);
-KAVO_TYPE(UIDataBindScrollbar, UIDataBindTweenValue);
-KAVO_TYPE(UIDataBindRectBase, UIDataBindSelectBase);
-KAVO_TYPE(UIDataBindRectPos2, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectPos3, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectRot1, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectRot3, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectScale1, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectScale3, UIDataBindRectBase);
-KAVO_TYPE(UIDataBindRectSize, UIDataBindRectBase);
+void UIDataBindAnimationByName::DescribeFields(platform::FieldList<UIDataBindAnimationByName>& f) {
+    f.Field("m_Animation", &UIDataBindAnimationByName::m_Animation)
+        .Field("m_AllClipName", &UIDataBindAnimationByName::m_AllClipName);
+}
+
+void UIDataBindColor::DescribeFields(platform::FieldList<UIDataBindColor>& f) {
+    f.Field("m_Graphic", &UIDataBindColor::m_Graphic);
+}
+
+void UIDataBindDropdown::DescribeFields(platform::FieldList<UIDataBindDropdown>& f) {
+    f.Field("m_Dropdown", &UIDataBindDropdown::m_Dropdown);
+}
+
+void UIDataBindTweenValue::DescribeFields(platform::FieldList<UIDataBindTweenValue>& f) {
+    f.Field("m_TweenSpeed", &UIDataBindTweenValue::m_TweenSpeed)
+        .Field("m_TweenType", &UIDataBindTweenValue::m_TweenType);
+}
+
+void UIDataBindImageFill::DescribeFields(platform::FieldList<UIDataBindImageFill>& f) {
+    f.Field("m_Image", &UIDataBindImageFill::m_Image);
+}
+
+void UIDataBindSlider::DescribeFields(platform::FieldList<UIDataBindSlider>& f) {
+    f.Field("m_Slider", &UIDataBindSlider::m_Slider);
+}
+
+void UIDataBindScrollbar::DescribeFields(platform::FieldList<UIDataBindScrollbar>& f) {
+    f.Field("m_Scrollbar", &UIDataBindScrollbar::m_Scrollbar);
+}
+
+void UIDataBindRectBase::DescribeFields(platform::FieldList<UIDataBindRectBase>& f) {
+    f.Field("m_RectTransform", &UIDataBindRectBase::m_RectTransform);
+}
+
+void UIDataBindRectPos2::DescribeFields(platform::FieldList<UIDataBindRectPos2>& f) {
+    f.Field("m_LocalPosition", &UIDataBindRectPos2::m_LocalPosition);
+}
+
+void UIDataBindRectPos3::DescribeFields(platform::FieldList<UIDataBindRectPos3>& f) {
+    f.Field("m_LocalPosition", &UIDataBindRectPos3::m_LocalPosition);
+}
+
+void UIDataBindRectRot1::DescribeFields(platform::FieldList<UIDataBindRectRot1>& f) {
+    f.Field("m_TargetRot", &UIDataBindRectRot1::m_TargetRot);
+}
+
+void UIDataBindRectScale1::DescribeFields(platform::FieldList<UIDataBindRectScale1>& f) {
+    f.Field("m_Target", &UIDataBindRectScale1::m_Target);
+}
+
+KAVO_COMPONENT(UIDataBindAnimationByName, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindColor, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindDropdown, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindTweenValue, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindImageFill, UIDataBindTweenValue);
+KAVO_COMPONENT(UIDataBindSlider, UIDataBindTweenValue);
+KAVO_COMPONENT(UIDataBindScrollbar, UIDataBindTweenValue);
+KAVO_COMPONENT(UIDataBindRectBase, UIDataBindSelectBase);
+KAVO_COMPONENT(UIDataBindRectPos2, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectPos3, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectRot1, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectRot3, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectScale1, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectScale3, UIDataBindRectBase);
+KAVO_COMPONENT(UIDataBindRectSize, UIDataBindRectBase);
 
 using namespace platform::ui;
 

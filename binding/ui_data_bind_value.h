@@ -18,6 +18,7 @@
 
 #include "binding/ui_data_bind.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/vector.h"
 
 namespace kavo {
@@ -38,6 +39,7 @@ enum class ETweenType : int32_t { IncreaseOnly = 0, DecreaseOnly = 1, DoubleWay 
 
 class UIDataBindAnimationByName : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindAnimationByName>& f);
     platform::Handle<platform::ui::Animation> GetAnimation() const { return m_Animation; }
     void SetAnimation(platform::Handle<platform::ui::Animation> animation) {
         m_Animation = std::move(animation);
@@ -58,6 +60,7 @@ class UIDataBindAnimationByName : public UIDataBindSelectBase {
 
 class UIDataBindColor : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindColor>& f);
     platform::Handle<platform::ui::Graphic> GetGraphic() const { return m_Graphic; }
     void SetGraphic(platform::Handle<platform::ui::Graphic> graphic) { m_Graphic = std::move(graphic); }
 
@@ -77,6 +80,7 @@ class UIDataBindColor : public UIDataBindSelectBase {
 // the bind is destroyed.
 class UIDataBindDropdown : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindDropdown>& f);
     platform::Handle<platform::ui::DropdownBase> GetDropdown() const { return m_Dropdown; }
     void SetDropdown(platform::Handle<platform::ui::DropdownBase> dropdown) {
         m_Dropdown = std::move(dropdown);
@@ -99,6 +103,7 @@ class UIDataBindDropdown : public UIDataBindSelectBase {
 // The shared part of the fill, slider and scrollbar binds.
 class UIDataBindTweenValue : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindTweenValue>& f);
     float TweenSpeed() const { return m_TweenSpeed; }  // units per second
     void SetTweenSpeed(float speed) { m_TweenSpeed = speed; }
     ETweenType TweenType() const { return m_TweenType; }
@@ -132,6 +137,7 @@ class UIDataBindTweenValue : public UIDataBindSelectBase {
 
 class UIDataBindImageFill : public UIDataBindTweenValue {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindImageFill>& f);
     platform::Handle<platform::ui::Image> GetImage() const { return m_Image; }
     void SetImage(platform::Handle<platform::ui::Image> image) { m_Image = std::move(image); }
 
@@ -146,6 +152,7 @@ class UIDataBindImageFill : public UIDataBindTweenValue {
 
 class UIDataBindSlider : public UIDataBindTweenValue {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindSlider>& f);
     platform::Handle<platform::ui::Slider> GetSlider() const { return m_Slider; }
     void SetSlider(platform::Handle<platform::ui::Slider> slider) { m_Slider = std::move(slider); }
 
@@ -162,6 +169,7 @@ class UIDataBindSlider : public UIDataBindTweenValue {
 
 class UIDataBindScrollbar : public UIDataBindTweenValue {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindScrollbar>& f);
     platform::Handle<platform::ui::Scrollbar> GetScrollbar() const { return m_Scrollbar; }
     void SetScrollbar(platform::Handle<platform::ui::Scrollbar> scrollbar) {
         m_Scrollbar = std::move(scrollbar);
@@ -179,6 +187,7 @@ class UIDataBindScrollbar : public UIDataBindTweenValue {
 // The shared part of the rectangle binds.
 class UIDataBindRectBase : public UIDataBindSelectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindRectBase>& f);
     platform::Handle<platform::RectTransform> GetRectTransform() const { return m_RectTransform; }
     void SetRectTransform(platform::Handle<platform::RectTransform> rect) {
         m_RectTransform = std::move(rect);
@@ -193,6 +202,7 @@ class UIDataBindRectBase : public UIDataBindSelectBase {
 
 class UIDataBindRectPos2 : public UIDataBindRectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindRectPos2>& f);
     bool LocalPosition() const { return m_LocalPosition; }
     void SetLocalPosition(bool value) { m_LocalPosition = value; }
     int32_t Mask() const override { return 0x1000; }
@@ -204,6 +214,7 @@ class UIDataBindRectPos2 : public UIDataBindRectBase {
 
 class UIDataBindRectPos3 : public UIDataBindRectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindRectPos3>& f);
     bool LocalPosition() const { return m_LocalPosition; }
     void SetLocalPosition(bool value) { m_LocalPosition = value; }
     int32_t Mask() const override { return 0x10; }
@@ -215,6 +226,7 @@ class UIDataBindRectPos3 : public UIDataBindRectBase {
 
 class UIDataBindRectRot1 : public UIDataBindRectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindRectRot1>& f);
     Vector3 TargetRot() const { return m_TargetRot; }
     void SetTargetRot(Vector3 axis) { m_TargetRot = axis; }
     int32_t Mask() const override { return 0x8; }
@@ -232,6 +244,7 @@ class UIDataBindRectRot3 : public UIDataBindRectBase {
 
 class UIDataBindRectScale1 : public UIDataBindRectBase {
   public:
+    static void DescribeFields(platform::FieldList<UIDataBindRectScale1>& f);
     Vector3 Target() const { return m_Target; }
     void SetTarget(Vector3 axis) { m_Target = axis; }
     int32_t Mask() const override { return 0x8; }

@@ -3,24 +3,25 @@
 #include "foundation/logger.h"
 #include "platform/core/format.h"
 #include "platform/core/numbers.h"
+#include "platform/document/field_codecs.h"
 
 namespace kavo {
 
 KAVO_ENUM(EUIBindDataType, Bool, String, Int, Float, Vector3, List_Int, List_Long, List_String, Long, Uint,
           Ulong, Double, Vector2, Color);
-KAVO_TYPE(UIDataValue);
-KAVO_TYPE(UIDataValueBool, UIDataValue);
-KAVO_TYPE(UIDataValueString, UIDataValue);
-KAVO_TYPE(UIDataValueInt, UIDataValue);
-KAVO_TYPE(UIDataValueFloat, UIDataValue);
-KAVO_TYPE(UIDataValueVector3, UIDataValue);
-KAVO_TYPE(UIDataValueListInt, UIDataValue);
-KAVO_TYPE(UIDataValueListLong, UIDataValue);
-KAVO_TYPE(UIDataValueListString, UIDataValue);
-KAVO_TYPE(UIDataValueLong, UIDataValue);
-KAVO_TYPE(UIDataValueUInt, UIDataValue);
-KAVO_TYPE(UIDataValueVector2, UIDataValue);
-KAVO_TYPE(UIDataValueColor, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueBool, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueString, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueInt, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueFloat, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueVector3, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueListInt, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueListLong, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueListString, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueLong, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueUInt, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueVector2, UIDataValue);
+KAVO_RECORD_TYPE(UIDataValueColor, UIDataValue);
 
 void UIDataValue::InvokeValueChangAction() {
     try {

@@ -39,6 +39,7 @@
 #include "platform/core/object.h"
 #include "platform/core/ref_object.h"
 #include "platform/core/type_registry.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/color.h"
 #include "platform/engine/mathf.h"
 #include "platform/engine/vector.h"
@@ -475,6 +476,13 @@ class UIDataValueKind : public UIDataValueBase<typename detail::UIDataKind<K>::V
         return a->Equals(b);
     }
 
+    // Documents store the value as "m_Value" (a list kind as its elements; a null list reads as an empty one,
+    // as the engine restores lists).
+    static void DescribeFields(platform::FieldList<Self>& f) {
+        f.template Field<ValueType>("m_Value", &Self::m_Value);
+        if constexpr (detail::IsListValue<ValueType>::value) f.AfterLoad(&Self::KeepListObject);
+    }
+
     friend bool operator==(const Self& a, const Self& b) { return a.Equals(&b); }
     friend bool operator>(const Self& a, const Self& b) requires Traits::kOrdered {
         return Traits::Compare(UIDataOrder::Greater, a.m_Value, b.m_Value);
@@ -491,6 +499,11 @@ class UIDataValueKind : public UIDataValueBase<typename detail::UIDataKind<K>::V
 
   protected:
     bool EqualsValue(const ValueType& value) const override { return Traits::Equal(this->m_Value, value); }
+
+  private:
+    void KeepListObject() {
+        if (!this->m_Value) this->m_Value = Traits::Initial();
+    }
 };
 
 class UIDataValueBool : public UIDataValueKind<UIDataValueBool, EUIBindDataType::Bool> {};

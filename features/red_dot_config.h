@@ -1,5 +1,13 @@
 // The red-dot configuration: one record per configured key (its parents and whether the player may switch
-// its tip off), stored in the asset "RedDotConfigAsset", and the key descriptions of "RedDotKeyAsset".
+// its tip off), stored in the data asset "RedDotConfigAsset", and the key descriptions of "RedDotKeyAsset".
+//
+// The configuration's data document, keyed by the keys' numbers (or "None"):
+//   {"$type": "RedDotConfigAsset", "fields": {"m_AllRedDotConfigDic": [
+//       [1, {}], [4, {"m_ParentList": [2, 3], "m_SwitchTips": false}]]}}
+// A record left out takes no parents and a switchable tip. A document with a key given twice, a key or
+// parent outside the 32-bit range, or a value of the wrong form is refused as a whole (the load fails with
+// the reason and the place). Parent links that would close a cycle are refused by the manager when it links
+// the nodes.
 #pragma once
 
 #include <map>
@@ -8,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "features/red_dot_key.h"
 #include "platform/core/engine_object.h"
+#include "platform/core/ordered_dictionary.h"
+#include "platform/document/serialized_asset.h"
 
 namespace kavo {
 
@@ -26,13 +34,18 @@ class RedDotConfigData {
     const std::vector<ERedDotKeyType>& ParentList() const { return m_ParentList; }
     bool SwitchTips() const { return m_SwitchTips; }
 
+    // The key is the record's entry key in the asset, not a field of its own.
+    static void DescribeFields(platform::FieldList<RedDotConfigData>& f);
+    friend bool operator==(const RedDotConfigData&, const RedDotConfigData&) = default;
+
   private:
+    friend class RedDotConfigAsset;
     ERedDotKeyType m_Key = ERedDotKeyType::None;
     std::vector<ERedDotKeyType> m_ParentList;
     bool m_SwitchTips = true;
 };
 
-class RedDotConfigAsset : public platform::EngineObject {
+class RedDotConfigAsset : public platform::SerializedAsset {
   public:
     using ConfigPtr = std::shared_ptr<const RedDotConfigData>;
 
@@ -46,13 +59,16 @@ class RedDotConfigAsset : public platform::EngineObject {
     // Stores a record; false when its key already has one (nothing changes then).
     bool AddConfigData(RedDotConfigData data);
 
-    // The asset from its data document:
-    //   {"m_AllRedDotConfigDic": [{"Key": "Mail", "ParentList": ["Root"], "SwitchTips": false}, ...]}
-    // A key is a registered key name or an integer; "ParentList" and "SwitchTips" may be left out (no
-    // parents, switchable). A malformed document gives null and the reason in `error`.
-    static std::shared_ptr<RedDotConfigAsset> FromJson(const nlohmann::json& document, std::string& error);
+    static void DescribeFields(platform::FieldList<RedDotConfigAsset>& f);
 
   private:
+    // After a document wrote the records: each takes its entry's key, and the shared records are made.
+    void AfterLoad();
+    void Share(const RedDotConfigData& data);
+
+    // As stored.
+    OrderedDictionary<ERedDotKeyType, RedDotConfigData> m_ConfigDic;
+    // The same records, shared with the manager's nodes, in stored order.
     std::vector<ConfigPtr> m_AllRedDotConfigDic;
     std::unordered_map<int32_t, size_t> m_index;
 };

@@ -14,6 +14,8 @@ void PanelInfo::Reset(const std::shared_ptr<UIBase>& uiBase) {
         Logger::LogError("当前UI 不是Panel 请检查 " + m_PkgName + " " + m_ResName);
         return;
     }
+    // The panel closes and expires through the record that holds it, whose key may differ from its name.
+    if (auto self = std::static_pointer_cast<PanelInfo>(weak_from_this().lock())) panel->SetHoldingRecord(self);
     m_UIBasePanel = std::move(panel);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/assets/sprite.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/errors.h"
@@ -36,7 +37,30 @@ std::shared_ptr<Sprite> Sprite::FromDescription(std::string location, const nloh
                                               detail::DescriptionSize(*it, "width", location),
                                               detail::DescriptionSize(*it, "height", location));
     }
-    return std::make_shared<Sprite>(FromPackage{}, std::move(location), width, height, std::move(texture));
+    float ppu = 100;
+    if (const auto it = d.find("pixelsPerUnit"); it != d.end()) {
+        if (!it->is_number() || !(it->get<double>() > 0))
+            throw FormatError(Format("The sprite '{0}' needs \"pixelsPerUnit\" as a number above 0", location));
+        ppu = it->get<float>();
+    }
+    Vector4 border;
+    if (const auto it = d.find("border"); it != d.end()) {
+        if (!it->is_array() || it->size() != 4 ||
+            !std::all_of(it->begin(), it->end(), [](const nlohmann::json& v) { return v.is_number(); }))
+            throw FormatError(Format("The sprite '{0}' needs \"border\" as four numbers", location));
+        border = Vector4((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
+                         (*it)[3].get<float>());
+    }
+    auto sprite =
+        std::make_shared<Sprite>(FromPackage{}, std::move(location), width, height, std::move(texture));
+    sprite->SetPixelsPerUnit(ppu);
+    sprite->SetBorder(border);
+    return sprite;
+}
+
+void Sprite::SetBorder(Vector4 border) {
+    m_border = Vector4(std::max(0.0f, border.x), std::max(0.0f, border.y), std::max(0.0f, border.z),
+                       std::max(0.0f, border.w));
 }
 
 }  // namespace kavo::platform::assets

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
 
@@ -28,14 +30,36 @@ int DescriptionSize(const nlohmann::json& d, const char* key, const std::string&
 
 }  // namespace detail
 
-Texture2D::Texture2D(std::string name, int width, int height, Color fill)
+Texture::Texture(Named, std::string name, int width, int height)
     : Asset(Named{}, std::move(name)), m_width(width), m_height(height) {
     CheckSize(width, height);
+}
+
+Texture::Texture(std::string location, int width, int height)
+    : Asset(std::move(location)), m_width(width), m_height(height) {
+    CheckSize(width, height);
+}
+
+void Texture::SetSize(int width, int height) {
+    CheckSize(width, height);
+    m_width = width;
+    m_height = height;
+}
+
+Texture2D::Texture2D(std::string name, int width, int height, Color fill)
+    : Texture(Named{}, std::move(name), width, height) {
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
 }
 
+Texture2D::Texture2D(std::string name, int width, int height, TextureFormat format, bool mipChain)
+    : Texture2D(std::move(name), width, height, Color(0, 0, 0, 0)) {
+    m_format = format;
+    if (mipChain)
+        for (int size = std::max(width, height); size > 1; size /= 2) ++m_mipmapCount;
+}
+
 Texture2D::Texture2D(FromPackage, std::string location, int width, int height, Color fill)
-    : Asset(std::move(location)), m_width(width), m_height(height) {
+    : Texture(std::move(location), width, height) {
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
 }
 
@@ -59,10 +83,17 @@ std::shared_ptr<Texture2D> Texture2D::FromDescription(std::string location, cons
 }
 
 size_t Texture2D::IndexOf(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
-        throw ArgumentError(Format("The pixel ({0}, {1}) is outside the {2}x{3} texture {4}", x, y, m_width,
-                                   m_height, Name()));
-    return static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x);
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        throw ArgumentError(Format("The pixel ({0}, {1}) is outside the {2}x{3} texture {4}", x, y, Width(),
+                                   Height(), Name()));
+    return static_cast<size_t>(y) * static_cast<size_t>(Width()) + static_cast<size_t>(x);
+}
+
+void Texture2D::SetPixels(const std::vector<Color>& pixels) {
+    if (pixels.size() != m_pixels.size())
+        throw ArgumentError(Format("The {0}x{1} texture {2} needs {3} pixels, not {4}", Width(), Height(),
+                                   Name(), m_pixels.size(), pixels.size()));
+    m_pixels = pixels;
 }
 
 Color Texture2D::GetPixel(int x, int y) const {

@@ -56,6 +56,21 @@ namespace detail {
 [[noreturn]] void ThrowWrongValue(const PropertyInfo& property, const Object& value);
 [[noreturn]] void ThrowWrongSignature(const EventInfo& event, const TypeInfo& asked);
 
+// A list held by a shared pointer (a value that keeps one list object): boxed as its list, null as null.
+template <class V>
+struct IsSharedList : std::false_type {};
+template <class E, class A>
+struct IsSharedList<std::shared_ptr<std::vector<E, A>>> : std::true_type {};
+
+template <class V>
+Object Box(const V& v) {
+    if constexpr (IsSharedList<V>::value) {
+        return v ? Object(*v) : Object();
+    } else {
+        return Object(v);
+    }
+}
+
 template <class T>
 struct HandleTarget {};
 template <class T>
@@ -87,6 +102,11 @@ bool Unbox(const Object& in, V& out) {
             result.push_back(std::move(value));
         }
         out = std::move(result);
+        return true;
+    } else if constexpr (IsSharedList<V>::value) {
+        typename V::element_type items;
+        if (!Unbox(in, items)) return false;
+        out = std::make_shared<typename V::element_type>(std::move(items));
         return true;
     } else {
         return in.TryGet(out);
@@ -181,7 +201,7 @@ class ValueProperty final : public PropertyInfo {
         : PropertyInfo(std::move(d), TypeOf<V>()), m_get(std::move(get)), m_set(std::move(set)) {}
 
     bool CanWrite() const override { return static_cast<bool>(m_set); }
-    Object GetOn(const void* self) const override { return Object(m_get(self)); }
+    Object GetOn(const void* self) const override { return detail::Box(m_get(self)); }
     void SetOn(void* self, const Object& value) const override {
         if (!m_set) detail::ThrowReadOnly(*this);
         V v{};

@@ -233,6 +233,8 @@ template <class V>
 struct SerializableCheck : std::bool_constant<kSerializable<V>> {};
 template <class V, class A>
 struct SerializableCheck<std::vector<V, A>> : SerializableCheck<V> {};
+template <class E, class A>
+struct SerializableCheck<std::shared_ptr<std::vector<E, A>>> : SerializableCheck<E> {};
 template <class K, class W>
 struct SerializableCheck<OrderedDictionary<K, W>>
     : std::bool_constant<kDictionaryKey<K> && SerializableCheck<W>::value> {};
@@ -240,7 +242,8 @@ struct SerializableCheck<OrderedDictionary<K, W>>
 // Whether copying a V for Instantiate must look inside it (to remap references or copy owned values).
 template <class V>
 constexpr bool NeedsDeepCopy() {
-    if constexpr (IsHandleField<V>::value || IsPolymorphic<V>::value || FieldRecord<V>) {
+    if constexpr (IsHandleField<V>::value || IsPolymorphic<V>::value || FieldRecord<V> ||
+                  ::kavo::detail::IsSharedList<V>::value) {
         return true;
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
         return NeedsDeepCopy<typename V::value_type>();
@@ -358,6 +361,14 @@ void ReadValue(const Json& in, V& out, DocumentReader& r) {
             items[i] = std::move(item);
         }
         out = std::move(items);
+    } else if constexpr (::kavo::detail::IsSharedList<V>::value) {
+        if (in.is_null()) {
+            out = nullptr;
+            return;
+        }
+        auto items = std::make_shared<typename V::element_type>();
+        ReadValue(in, *items, r);
+        out = std::move(items);
     } else if constexpr (FieldRecord<V>) {
         ReadRecord(in, &out, RecordTable<V>(), r);
     } else {
@@ -399,6 +410,8 @@ Json WriteValue(const V& v, DocumentWriter& w) {
         for (const auto& item : v)
             out.push_back(WriteValue<typename V::value_type>(item, w));
         return out;
+    } else if constexpr (::kavo::detail::IsSharedList<V>::value) {
+        return v ? WriteValue(*v, w) : Json(nullptr);
     } else if constexpr (FieldRecord<V>) {
         return WriteRecord(&v, RecordTable<V>(), w);
     } else {
@@ -438,6 +451,15 @@ void CopyValue(const V& from, V& to, const CloneMap& map) {
         } else {
             to = from;
         }
+    } else if constexpr (::kavo::detail::IsSharedList<V>::value) {
+        // The copy holds a list of its own.
+        if (!from) {
+            to = nullptr;
+            return;
+        }
+        auto items = std::make_shared<typename V::element_type>();
+        CopyValue(*from, *items, map);
+        to = std::move(items);
     } else if constexpr (FieldRecord<V>) {
         const FieldTable& table = RecordTable<V>();
         for (const SerializedField& field : table.Fields())

@@ -228,6 +228,14 @@ void ReadText(const Json& in, std::string& out, DocumentReader& r) {
 }
 
 int64_t ReadEnumBits(const Json& in, const TypeInfo& type, bool isUnsigned, int bytes, DocumentReader& r) {
+    if (in.is_number_integer()) {
+        // A number stands for itself, as in the engine's own storage of enumerations.
+        int64_t bits = 0;
+        const std::string number = in.dump();
+        if (!::kavo::detail::ParseEnumNumber(number, bits, isUnsigned, bytes))
+            r.Fail(Format("{0} is out of the range of {1}", number, type.Name()));
+        return bits;
+    }
     if (!in.is_string()) Expected(Format("a member name of {0}", type.Name()), in, r);
     const auto& text = in.get_ref<const std::string&>();
     int64_t bits = 0;

@@ -37,14 +37,15 @@
 // its package reference and resolved to the live asset when the document loads, see asset_resolver.h);
 // records declaring DescribeFields; polymorphic owned values std::shared_ptr<Base> of record types
 // registered with KAVO_RECORD_TYPE (types of the loaded module too); OrderedDictionary<K, V> with text,
-// integer or enumerator keys and values of any of these; std::vector of any of these. Each class declares
-// only its own fields; the fields of its registered base classes come first. Names must be unique along a
-// class chain.
+// integer or enumerator keys and values of any of these; std::vector of any of these, also held by a
+// std::shared_ptr (a list object a value keeps for its life: stored as its list or null, copied as a new
+// one). Each class declares only its own fields; the fields of its registered base classes come first.
+// Names must be unique along a class chain.
 //
 // Document forms of the values: true/false; integers; numbers (floats also "NaN", "Infinity", "-Infinity");
-// texts; enumeration member names ("Top", or "A, B" for flags); [x, y, ...] arrays of numbers (Rect:
-// [x, y, width, height]; Color: [r, g, b, a]); asset references {"package": .., "location": ..} or null;
-// references {"ref": localId} or null; records as objects of their fields; polymorphic values as
+// texts; enumeration member names ("Top", or "A, B" for flags) or numbers; [x, y, ...] arrays of numbers
+// (Rect: [x, y, width, height]; Color: [r, g, b, a]); asset references {"package": .., "location": ..} or
+// null; references {"ref": localId} or null; records as objects of their fields; polymorphic values as
 // {"type": "RegisteredName", "fields": {...}} or null; dictionaries as arrays of [key, value] pairs in
 // order (a key given twice is refused); lists as arrays.
 #pragma once

@@ -23,6 +23,21 @@ struct Plane {
     Plane() = default;
     Plane(Vector3 inNormal, Vector3 inPoint)
         : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+    // A normal (normalised here) and the distance term; the plane holds every p with n·p + d == 0.
+    Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
+    // The plane through three points, facing where a, b, c run clockwise (the engine's winding).
+    Plane(Vector3 a, Vector3 b, Vector3 c)
+        : normal(Vector3::Cross(b - a, c - a).normalized()), distance(-Vector3::Dot(normal, a)) {}
+    // Signed: positive on the side the normal points to.
+    float GetDistanceToPoint(Vector3 point) const { return Vector3::Dot(normal, point) + distance; }
+    bool GetSide(Vector3 point) const { return GetDistanceToPoint(point) > 0; }
+    Vector3 ClosestPointOnPlane(Vector3 point) const { return point - normal * GetDistanceToPoint(point); }
+    Plane flipped() const {
+        Plane p;
+        p.normal = Vector3{-normal.x, -normal.y, -normal.z};
+        p.distance = -distance;
+        return p;
+    }
 
     // Where `ray` meets the plane: `enter` is the distance along it. False when the ray runs parallel
     // (enter 0) or meets the plane behind its origin (enter negative).

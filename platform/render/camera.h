@@ -1,22 +1,42 @@
 // A camera: a recording stand-in that renders nothing but answers every projection question. Its pose is
 // its object's transform; it looks along the transform's forward (+z), up is the transform's up.
 //
-// Screen points are pixels from the bottom-left of the screen (ui::Screen); z of a screen point is the
-// distance in front of the camera in world units. Orthographic: the view is 2 × OrthographicSize tall and
+// Screen points are pixels from the bottom-left of what it renders: its target texture when it has one, else
+// the screen (ui::Screen); z of a screen point is the distance in front of the camera in world units. Orthographic: the view is 2 × OrthographicSize tall and
 // aspect × that wide. Perspective: FieldOfView is the vertical angle in degrees.
+//
+// Rendering: at the render stage of every frame each enabled camera on an active object renders, lowest
+// depth first (ties: the first enabled first). Rendering draws nothing; it is counted, and when the camera's
+// object has active and enabled image effects (IRenderImage), the engine hands them the frame in component
+// order: the first gets a temporary texture of the camera's pixel size as its source, each later one the
+// previous one's destination, and the last one draws into the camera's target (null: the screen). The
+// temporaries go back to the pool when the chain is done; an exception from a hook is logged and the
+// chain goes on.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/engine_object.h"
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/color.h"
+#include "platform/engine/matrix4x4.h"
 #include "platform/engine/ray.h"
 #include "platform/engine/vector.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform::render {
+
+class RenderTexture;
+
+// An image effect on a camera's object: draws `source` (the camera's image so far) into `destination`
+// (null: the screen).
+class IRenderImage {
+  public:
+    virtual ~IRenderImage() = default;
+    virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+};
 
 // The engine's clear modes and their numbers.
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -44,8 +64,11 @@ class Camera : public Behaviour {
     void SetDepth(float depth) { m_depth = depth; }
     int CullingMask() const { return m_cullingMask; }
     void SetCullingMask(int mask) { m_cullingMask = mask; }
+    // The texture it renders into; null for the screen.
+    RenderTexture* TargetTexture() const;
+    void SetTargetTexture(const Handle<RenderTexture>& texture);
 
-    // The pixel size of what it renders: the screen's.
+    // The pixel size of what it renders: the target texture's, else the screen's.
     int PixelWidth() const;
     int PixelHeight() const;
     float Aspect() const;
@@ -60,6 +83,16 @@ class Camera : public Behaviour {
     Vector3 ScreenToWorldPoint(Vector3 screenPoint) const;
     // The screen point of a world point; z is its distance in front of the camera (negative behind).
     Vector3 WorldToScreenPoint(Vector3 worldPoint) const;
+
+    // Projection (OpenGL convention: camera space looks down -z, clip z in [-1, 1]) and the view matrix
+    // (world → camera space, which is the transform's space with z flipped, without scale).
+    Matrix4x4 ProjectionMatrix() const;
+    Matrix4x4 WorldToCameraMatrix() const;
+    Matrix4x4 CameraToWorldMatrix() const { return WorldToCameraMatrix().inverse(); }
+
+    // Renders once now (what the render stage does): counts and runs the image effects.
+    void Render();
+    int RenderCount() const { return m_renderCount; }
 
     // Of the enabled cameras on active objects, the one with the highest depth (ties: the last enabled);
     // null when there is none.
@@ -83,18 +116,25 @@ class Camera : public Behaviour {
     float m_far = 1000;
     float m_depth = 0;
     int m_cullingMask = -1;
+    Handle<RenderTexture> m_targetTexture;
     uint64_t m_enabledOrder = 0;
+    int m_renderCount = 0;
 };
 
-// The enabled cameras of one world, in the order they were enabled.
+// The enabled cameras of one world, in the order they were enabled; renders them at the render stage.
 class CameraRegistry final : public WorldService {
   public:
     static CameraRegistry& Current() { return World::Current().Service<CameraRegistry>(); }
     const std::vector<Camera*>& Cameras() const { return m_cameras; }
 
+    unsigned Stages() const override { return 1u << static_cast<int>(WorldStage::Render); }
+    // Starts the frame's blit trace afresh and renders every enabled camera, lowest depth first.
+    void RunStage(WorldStage stage) override;
+
   private:
     friend class Camera;
     std::vector<Camera*> m_cameras;
+    std::vector<Camera*> m_order;  // the render order of this frame (memory kept between frames)
     uint64_t m_next = 0;
 };
 

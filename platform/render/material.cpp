@@ -1,5 +1,7 @@
 #include "platform/render/material.h"
 
+#include "platform/render/shader.h"
+
 namespace kavo::platform::render {
 
 namespace {
@@ -12,9 +14,13 @@ auto ValueOr(const M& map, std::string_view name) -> typename M::mapped_type {
 
 Material::Material(std::string shaderName) : RuntimeObject(shaderName), m_shader(std::move(shaderName)) {}
 
+Material::Material(const Shader& shader)
+    : RuntimeObject(shader.Name()), m_shader(shader.Name()), m_passCount(shader.PassCount()) {}
+
 Material::Material(const Material& other)
     : RuntimeObject(other.Name()),
       m_shader(other.m_shader),
+      m_passCount(other.m_passCount),
       m_keywords(other.m_keywords),
       m_floats(other.m_floats),
       m_ints(other.m_ints),
@@ -48,7 +54,7 @@ Color Material::GetColor(std::string_view name) const {
 Vector4 Material::GetVector(std::string_view name) const {
     return ValueOr(m_vectors, name);
 }
-Handle<assets::Texture2D> Material::GetTexture(std::string_view name) const {
+Handle<assets::Texture> Material::GetTexture(std::string_view name) const {
     return ValueOr(m_textures, name);
 }
 

@@ -24,6 +24,35 @@ std::shared_ptr<Component> SharedOf(Component& c) {
     return std::static_pointer_cast<Component>(c.shared_from_this());
 }
 
+// A vector lent for the length of one walk and given back with its storage, so that walks (which hooks may
+// start again inside them) allocate nothing once the pool holds one vector per nesting level. Main thread.
+template <class T>
+class ScratchLease {
+  public:
+    ScratchLease() {
+        auto& pool = Pool();
+        if (!pool.empty()) {
+            m_items = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~ScratchLease() {
+        m_items.clear();
+        Pool().push_back(std::move(m_items));
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    std::vector<T>& operator*() { return m_items; }
+
+  private:
+    static std::vector<std::vector<T>>& Pool() {
+        static std::vector<std::vector<T>> pool;
+        return pool;
+    }
+    std::vector<T> m_items;
+};
+
 // The object and its descendants, top-down in sibling order.
 void CollectSubtree(SceneObject& o, std::vector<std::shared_ptr<SceneObject>>& out) {
     out.push_back(SharedOf(o));
@@ -267,24 +296,29 @@ void SceneGraph::PropagateActive(SceneObject& o) {
     o.m_activeInHierarchy = active;
     ++m_busy;
     auto keep = SharedOf(o);
-    const auto components = o.m_components;  // hooks may add or remove components
-    for (const auto& c : components) {
-        if (!o.m_activeInHierarchy) m_routines.StopAll(*c);
-        Refresh(*c);
+    {
+        ScratchLease<std::shared_ptr<Component>> components;  // hooks may add or remove components
+        (*components).assign(o.m_components.begin(), o.m_components.end());
+        for (const auto& c : *components) {
+            if (!o.m_activeInHierarchy) m_routines.StopAll(*c);
+            Refresh(*c);
+        }
     }
-    const auto children = o.m_children;
-    for (const auto& child : children)
+    ScratchLease<std::shared_ptr<SceneObject>> children;
+    (*children).assign(o.m_children.begin(), o.m_children.end());
+    for (const auto& child : *children)
         if (child->m_parent == &o) PropagateActive(*child);
     --m_busy;
 }
 
 void SceneGraph::ParentChanged(SceneObject& object) {
     ++m_busy;
-    std::vector<std::shared_ptr<SceneObject>> subtree;
-    CollectSubtree(object, subtree);
-    for (const auto& o : subtree) {
-        const auto components = o->m_components;
-        for (const auto& c : components)
+    ScratchLease<std::shared_ptr<SceneObject>> subtree;
+    CollectSubtree(object, *subtree);
+    for (const auto& o : *subtree) {
+        ScratchLease<std::shared_ptr<Component>> components;
+        (*components).assign(o->m_components.begin(), o->m_components.end());
+        for (const auto& c : *components)
             if (c->IsAlive() && !c->m_destroying)
                 Call(*c, kHookParentChanged, &Component::OnTransformParentChanged);
     }

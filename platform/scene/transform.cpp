@@ -44,6 +44,33 @@ Vector3 Transform::LossyScale() const {
     return parent ? Vector3::Scale(parent->LossyScale(), m_localScale) : m_localScale;
 }
 
+void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
+    ThrowIfDestroyed();
+    if (relativeTo == Space::Self) {
+        m_localRotation = m_localRotation * Quaternion::AngleAxis(degrees, axis);
+        return;
+    }
+    // A world axis seen from the object: turning about it on the right is turning about the world axis.
+    const Vector3 own = Quaternion::Inverse(Rotation()) * axis;
+    m_localRotation = m_localRotation * Quaternion::AngleAxis(degrees, own);
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+    ThrowIfDestroyed();
+    const Quaternion turn = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self)
+        m_localRotation = m_localRotation * turn;
+    else
+        SetRotation(turn * Rotation());
+}
+
+Matrix4x4 Transform::LocalToWorldMatrix() const {
+    ThrowIfDestroyed();
+    const Matrix4x4 local = Matrix4x4::TRS(LocalPosition(), m_localRotation, m_localScale);
+    const Transform* parent = Parent();
+    return parent ? parent->LocalToWorldMatrix() * local : local;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
     ThrowIfDestroyed();
     const Vector3 inParent = LocalPosition() + m_localRotation * Vector3::Scale(m_localScale, local);

@@ -24,6 +24,9 @@
 
 namespace kavo::platform {
 
+// The frame a rotation or a move is given in.
+enum class Space { World = 0, Self = 1 };
+
 class Transform : public Component {
   public:
     Transform() = default;
@@ -48,6 +51,8 @@ class Transform : public Component {
         ThrowIfDestroyed();
         m_localRotation = Quaternion::Euler(degrees);
     }
+    // The local rotation as Euler angles, each in [0, 360).
+    Vector3 LocalEulerAngles() const { return LocalRotation().eulerAngles(); }
     Vector3 LocalScale() const {
         ThrowIfDestroyed();
         return m_localScale;
@@ -64,6 +69,19 @@ class Transform : public Component {
     // Product of the scales up the chain: exact without rotated non-uniform scale, an approximation
     // otherwise, as in the engine.
     Vector3 LossyScale() const;
+    Vector3 EulerAngles() const { return Rotation().eulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    // The object's axes in world space: its +z, +x and +y.
+    Vector3 Forward() const { return Rotation() * Vector3::forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::right(); }
+    Vector3 Up() const { return Rotation() * Vector3::up(); }
+    // Turns by `degrees` about `axis`, given in the object's own frame (Self) or in world space (World).
+    void Rotate(Vector3 axis, float degrees, Space relativeTo = Space::Self);
+    // Turns by Euler angles (Z, then X, then Y), in the object's own frame or in world space.
+    void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
+    // Local space ↔ world space (scale included).
+    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().inverse(); }
 
     // Local point → world point, and back.
     Vector3 TransformPoint(Vector3 local) const;

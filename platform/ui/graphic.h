@@ -25,7 +25,7 @@
 #include "platform/scene/component.h"
 
 namespace kavo::platform::assets {
-class Texture2D;
+class Texture;
 }
 namespace kavo::platform::render {
 class Camera;
@@ -102,7 +102,7 @@ class Graphic : public Behaviour {
     // The slot's material, or the shared default interface material.
     render::Material* MaterialOrDefault() const;
     virtual render::Material* MaterialForRendering();
-    virtual assets::Texture2D* MainTexture() const { return nullptr; }
+    virtual assets::Texture* MainTexture() const { return nullptr; }
 
     // Rebuild requests; counted, and cleared by Rebuild.
     virtual void SetAllDirty();

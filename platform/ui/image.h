@@ -9,8 +9,14 @@
 
 namespace kavo::platform::ui {
 
-class Image : public MaskableGraphic {
+// As a layout element an image asks for its sprite's size in canvas units: the sprite's pixels divided by
+// PixelsPerUnit(), for a simple or filled image the whole sprite, for a sliced or tiled one only its
+// borders (the part that cannot shrink). Without a sprite it asks for 0. Its minimum is 0 and it has no
+// flexible size.
+class Image : public MaskableGraphic, public layout::ILayoutElement {
   public:
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+
     Image() = default;
 
     // The sprite shown (null for none). Documents store it as its package reference and resolve it when they
@@ -23,14 +29,31 @@ class Image : public MaskableGraphic {
     // The filled part, in [0, 1]; a value outside is clamped, NaN reads as 0.
     float FillAmount() const { return m_fillAmount; }
     void SetFillAmount(float amount);
+    Type GetType() const { return m_type; }
+    void SetType(Type type);
+    // Scales the sprite's pixels per unit (a larger value draws the borders thinner); a value that is not
+    // above 0 is refused and keeps the old one.
+    float PixelsPerUnitMultiplier() const { return m_pixelsPerUnitMultiplier; }
+    void SetPixelsPerUnitMultiplier(float value);
+    // Sprite pixels per canvas unit: the sprite's pixels per unit over the nearest canvas's reference
+    // pixels per unit (100 each when absent), times the multiplier.
+    float PixelsPerUnit() const;
+
+    float MinWidth() const override { return 0; }
+    float PreferredWidth() const override;
+    float MinHeight() const override { return 0; }
+    float PreferredHeight() const override;
 
     static void DescribeFields(FieldList<Image>& f);
 
   private:
-    void Revalidate() { SetFillAmount(m_fillAmount); }
+    void Revalidate();
+    float PreferredSize(int axis) const;
 
     Handle<assets::Sprite> m_sprite;
     float m_fillAmount = 1;
+    Type m_type = Type::Simple;
+    float m_pixelsPerUnitMultiplier = 1;
 };
 
 // As a layout element a raw image asks for the size of the shown part of its texture (0 without one).
@@ -38,19 +61,19 @@ class RawImage : public MaskableGraphic, public layout::ILayoutElement {
   public:
     RawImage() = default;
 
-    assets::Texture2D* Texture() const { return m_texture.Get(); }
-    void SetTexture(const Handle<assets::Texture2D>& texture);
+    assets::Texture* Texture() const { return m_texture.Get(); }
+    void SetTexture(const Handle<assets::Texture>& texture);
     // The part of the texture shown, in texture fractions.
     Rect UvRect() const { return m_uvRect; }
     void SetUvRect(Rect rect);
-    assets::Texture2D* MainTexture() const override { return Texture(); }
+    assets::Texture* MainTexture() const override { return Texture(); }
     float PreferredWidth() const override;
     float PreferredHeight() const override;
 
     static void DescribeFields(FieldList<RawImage>& f);
 
   private:
-    Handle<assets::Texture2D> m_texture;
+    Handle<assets::Texture> m_texture;
     Rect m_uvRect{0, 0, 1, 1};
 };
 

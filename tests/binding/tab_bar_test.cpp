@@ -1,6 +1,6 @@
 // End to end: a tab bar template driven by scripted taps. Three tabs write "tab" (and the icon name),
 // three pages show while "tab" is theirs, a label shows "{0}/{1}" over "tab" and "tabCount", and an image
-// shows the icon loaded through the fake loader.
+// shows the icon loaded through the fake loader. Built in code, and loaded from a template document.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +15,8 @@
 #include "foundation/fake_loader.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/assets/sprite.h"
+#include "platform/document/document.h"
+#include "platform/document/instantiate.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
@@ -131,7 +133,101 @@ class TabBarTest : public test::KavoTest {
         return shown;
     }
 
+    // ---- the same template as a document ----
+
+    using Json = platform::Json;
+    static Json Typed(const std::string& type, Json fields) {
+        return Json{{"type", type}, {"fields", std::move(fields)}};
+    }
+    static Json IntValue(int32_t v) { return Typed("UIDataValueInt", {{"m_Value", v}}); }
+    static Json TextValue(const std::string& v) { return Typed("UIDataValueString", {{"m_Value", v}}); }
+    // A datum as the table or a bind stores it; the ids are the template's own.
+    static Json Datum(const std::string& name, Json value) {
+        const int32_t guid = name == "tab" ? 501 : name == "tabCount" ? 502 : 503;
+        return Typed("UIData", {{"m_Name", name}, {"m_DataGuid", guid}, {"m_DataValue", std::move(value)}});
+    }
+    static Json Selection(std::initializer_list<std::pair<std::string, const char*>> data) {
+        Json out = Json::array();
+        for (const auto& [name, kind] : data)
+            out.push_back(Json::array(
+                {name, {{"m_DataName", name}, {"m_DataType", kind},
+                        {"m_Data", Datum(name, std::string(kind) == "Int" ? IntValue(0) : TextValue(""))}}}));
+        return out;
+    }
+    static Json Object(int id, const std::string& name, Vector2 center, Vector2 size, Json components) {
+        return Json{{"id", id},
+                    {"name", name},
+                    {"rectTransform",
+                     {{"anchoredPosition", {center.x, center.y, 0}}, {"sizeDelta", {size.x, size.y}}}},
+                    {"components", std::move(components)}};
+    }
+    static Json Component(int id, const std::string& type, Json fields) {
+        return Json{{"id", id}, {"type", type}, {"fields", std::move(fields)}};
+    }
+    static Json TabBarDocument() {
+        Json children = Json::array();
+        for (int k = 1; k <= 3; ++k) {
+            const int id = 10 * k;
+            children.push_back(Object(
+                id, "Tab" + std::to_string(k), TabCenter(k), {80, 40},
+                {Component(id + 1, "Image", Json::object()),
+                 Component(id + 2, "UIDataBindChange",
+                           {{"m_DataSelectDic", Selection({{"tab", "Int"}, {"icon", "String"}})},
+                            {"m_Datas", Json::array({Json{{"m_Data", Datum("tab", IntValue(0))},
+                                                          {"m_DataName", "tab"},
+                                                          {"m_ChangeData", IntValue(k)}},
+                                                     Json{{"m_Data", Datum("icon", TextValue(""))},
+                                                          {"m_DataName", "icon"},
+                                                          {"m_ChangeData", TextValue(Icon(k))}}})}})}));
+            children.push_back(Object(
+                id + 5, "Page" + std::to_string(k), {200, 300}, {300, 200},
+                {Component(id + 6, "UIDataBindActive",
+                           {{"m_DataSelectDic", Selection({{"tab", "Int"}})},
+                            {"m_Datas", Json::array({Json{{"m_Data", Datum("tab", IntValue(1))},
+                                                          {"m_DataName", "tab"},
+                                                          {"m_CompareMode", "Equal"},
+                                                          {"m_ReferenceData", IntValue(k)},
+                                                          {"m_Reverse", false}}})}})}));
+        }
+        children.push_back(Object(
+            50, "Label", {200, 500}, {100, 30},
+            {Component(51, "Text", Json::object()),
+             Component(52, "UIDataBindText",
+                       {{"m_DataSelectDic", Selection({{"tab", "Int"}, {"tabCount", "Int"}})},
+                        {"m_Format", "{0}/{1}"},
+                        {"m_Text", {{"ref", 51}}}})}));
+        children.push_back(Object(60, "Icon", {400, 500}, {32, 32},
+                                  {Component(61, "Image", Json::object()),
+                                   Component(62, "UIDataBindImage",
+                                             {{"m_DataSelectDic", Selection({{"icon", "String"}})},
+                                              {"m_Image", {{"ref", 61}}}})}));
+        Json root = Object(
+            1, "TabBar", {0, 0}, {0, 0},
+            {Component(2, "UIBindDataTable",
+                       {{"m_DataDic",
+                         Json::array({Json::array({"tab", Datum("tab", IntValue(1))}),
+                                      Json::array({"tabCount", Datum("tabCount", IntValue(3))}),
+                                      Json::array({"icon", Datum("icon", TextValue(Icon(1)))})})}})});
+        root["children"] = std::move(children);
+        return Json{{"objects", Json::array({root})}};
+    }
+    // Loads the document as a template and puts one copy in the scene.
+    void BuildFromDocument() {
+        tabBarTemplate = platform::LoadTemplate(TabBarDocument(), "TabBar.template");
+        root = platform::Instantiate(*tabBarTemplate);
+        for (int k = 1; k <= 3; ++k)
+            pages.push_back(Handle<SceneObject>(root->FindChild("Page" + std::to_string(k))));
+        label = root->FindChild("Label")->GetComponent<ui::Text>();
+        image = root->FindChild("Icon")->GetComponent<ui::Image>();
+        auto table = root->GetComponent<UIBindDataTable>();
+        tab = table->FindData("tab");
+        tabCount = table->FindData("tabCount");
+        icon = table->FindData("icon");
+        Frames(2);
+    }
+
     test::FakeLoader loader;
+    platform::Template tabBarTemplate;
     Handle<SceneObject> root;
     std::vector<Handle<SceneObject>> pages;
     Handle<ui::Text> label;
@@ -170,6 +266,38 @@ TEST_F(TabBarTest, TapsSwitchPagesLabelAndIcon) {
 
     // Destroying the template leaves nothing subscribed and nothing held.
     platform::DestroyImmediate(root.Get());
+    for (const auto& d : {tab, tabCount, icon})
+        EXPECT_EQ(d->DataValue()->ValueChangeActionCount(), 0) << d->Name();
+    EXPECT_TRUE(loader.LiveHandles().empty());
+    EXPECT_EQ(log().Texts(platform::LogLevel::Error), std::vector<std::string>());
+}
+
+TEST_F(TabBarTest, TheTemplateDocumentBehavesAsTheTreeBuiltInCode) {
+    BuildFromDocument();
+    ASSERT_TRUE(tab && tabCount && icon);
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_EQ(label->GetText(), "1/3");
+    for (int k : {3, 2, 2, 1}) {
+        Tap(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(ShownPage(), k);
+        EXPECT_EQ(label->GetText(), std::to_string(k) + "/3");
+        ASSERT_NE(image->Sprite(), nullptr);
+        EXPECT_EQ(image->Sprite()->Name(), Icon(k));
+    }
+    // Icon 1 was shown at the start and again at the end: two loads; the others once each.
+    EXPECT_EQ(loader.AsyncLoadsOf(Icon(1)), 2);
+    EXPECT_EQ(loader.AsyncLoadsOf(Icon(2)), 1);
+    EXPECT_EQ(loader.AsyncLoadsOf(Icon(3)), 1);
+
+    // The template's own tree never bound: its data have nobody subscribed.
+    auto stored = tabBarTemplate->GetComponent<UIBindDataTable>()->FindData("tab");
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored, tab);
+    EXPECT_EQ(stored->DataValue()->ValueChangeActionCount(), 0);
+
+    platform::DestroyImmediate(root.Get());
+    tabBarTemplate.Reset();
     for (const auto& d : {tab, tabCount, icon})
         EXPECT_EQ(d->DataValue()->ValueChangeActionCount(), 0) << d->Name();
     EXPECT_TRUE(loader.LiveHandles().empty());

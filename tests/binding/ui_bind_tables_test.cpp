@@ -149,9 +149,9 @@ TEST_F(UIBindTablesTest, ComponentLookups) {
     auto child = SceneObject::Create("label", obj.Get());
     auto bind = child->AddComponent<RecordingBind>();
     auto gone = child->AddComponent<UIBindDataTable>();
-    table->EditAllBindDic()["bind"] = bind;
-    table->EditAllBindDic()["gone"] = gone;
-    table->EditAllBindDic()["unset"] = nullptr;
+    table->EditAllBindDic().Set("bind", bind);
+    table->EditAllBindDic().Set("gone", gone);
+    table->EditAllBindDic().Set("unset", nullptr);
 
     EXPECT_EQ(table->FindComponent<RecordingBind>("bind"), bind);
     EXPECT_EQ(table->FindComponent<UIDataBind>("bind"), bind);
@@ -205,9 +205,9 @@ TEST_F(SelectBindTest, BindingSubscribesOnceAndRepointsTheSelection) {
     root->SetActive(true);
     EXPECT_EQ(bind->changes, 1);
     EXPECT_TRUE(bind->IsBinded());
-    EXPECT_EQ(bind->DataSelectDic()[0].second.Data(), a);
-    EXPECT_EQ(bind->DataSelectDic()[1].second.Data(), b);
-    EXPECT_EQ(bind->DataSelectDic()[1].second.DataType(), EUIBindDataType::Float);
+    EXPECT_EQ(bind->DataSelectDic().Entries()[0].second.Data(), a);
+    EXPECT_EQ(bind->DataSelectDic().Entries()[1].second.Data(), b);
+    EXPECT_EQ(bind->DataSelectDic().Entries()[1].second.DataType(), EUIBindDataType::Float);
 
     UIDataHelper::Set<int32_t>(*a, 3, false);
     UIDataHelper::Set<float>(*b, 0.5f, false);
@@ -284,7 +284,7 @@ TEST_F(SelectBindTest, FirstValueReadsAndWrites) {
     bare->SetDataSelect("novalue", UIDataSelect("novalue", EUIBindDataType::Int, nullptr));
     log().Clear();
     bare->Initialize(true);
-    EXPECT_EQ(bare->DataSelectDic()[0].second.DataType(), EUIBindDataType::Int);
+    EXPECT_EQ(bare->DataSelectDic().Entries()[0].second.DataType(), EUIBindDataType::Int);
     EXPECT_EQ(bare->GetFirstValue<int32_t>(8), 8);
     bare->SetFirstValue<int32_t>(1, true);
     EXPECT_EQ(log().Texts(LogLevel::Error),

@@ -171,7 +171,7 @@ TEST_F(ConditionTest, ComparisonsFollowTheSelectionByDatumId) {
     EXPECT_EQ(UIDataHelper::GetValue<int32_t>(*bind->Datas()[1].ReferenceData()), 0);
     bind->EditDatas()[1].SetCompareMode(UICompareModeEnum::Less);
 
-    bind->Selection().erase(bind->Selection().begin());  // deselect "n"
+    bind->Selection().Remove("n");  // deselect "n"
     bind->Initialize(true);
     ASSERT_EQ(bind->Datas().size(), 1u);
     EXPECT_EQ(bind->Datas()[0].Data(), Data("m"));

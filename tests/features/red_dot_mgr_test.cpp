@@ -1,7 +1,6 @@
 #include "features/red_dot_mgr.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <memory>
@@ -12,7 +11,10 @@
 #include "foundation/fake_loader.h"
 #include "foundation/scheduler_mgr.h"
 #include "foundation/singleton_mgr.h"
+#include "platform/assets/asset.h"
+#include "platform/assets/crypto.h"
 #include "platform/core/errors.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/settings_store.h"
 #include "support/kavo_test.h"
 
@@ -36,6 +38,14 @@ std::shared_ptr<RedDotConfigAsset> DiamondConfig() {
     asset->AddConfigData(RedDotConfigData(L, {A, B}, true));
     asset->AddConfigData(RedDotConfigData(Locked, {A}, false));
     return asset;
+}
+
+// The configuration as its data document, read the way a package's data entry is.
+std::shared_ptr<RedDotConfigAsset> ConfigDocument(const std::string& fields) {
+    const std::string text = R"({"$type": "RedDotConfigAsset", "fields": )" + fields + "}";
+    auto asset = platform::assets::CreateAsset(platform::assets::AssetKind::Data, "RedDotConfigAsset.json",
+                                               platform::assets::Bytes(text.begin(), text.end()));
+    return std::dynamic_pointer_cast<RedDotConfigAsset>(asset);
 }
 
 class RedDotTest : public test::KavoTest {
@@ -275,10 +285,10 @@ TEST_F(RedDotTest, DisposeStopsTheFlushAndTheMissingKeyLog) {
 }
 
 TEST_F(RedDotTest, ACycleInTheConfigurationIsRefusedByItsLink) {
-    auto asset = std::make_shared<RedDotConfigAsset>();
-    asset->AddConfigData(RedDotConfigData(Root, {L}, true));
-    asset->AddConfigData(RedDotConfigData(A, {Root, A}, true));
-    asset->AddConfigData(RedDotConfigData(L, {A, B}, true));
+    // Root <- L, A <- Root and A, L <- A and B, from the data document.
+    auto asset = ConfigDocument(R"({"m_AllRedDotConfigDic": [
+        [1, {"m_ParentList": [4]}], [2, {"m_ParentList": [1, 2]}], [4, {"m_ParentList": [2, 3]}]]})");
+    ASSERT_NE(asset, nullptr);
     loader.Add("RedDotConfigAsset", asset);
     SchedulerMgr::Inst();
     auto mgr = RedDotMgr::Inst();
@@ -337,37 +347,48 @@ TEST_F(RedDotTest, TheKeyRegistryRefusesRepeatsAndNamesUnknownKeysByNumber) {
 }
 
 TEST_F(RedDotTest, TheConfigurationReadsFromItsDataDocument) {
-    std::string error;
-    auto asset = RedDotConfigAsset::FromJson(nlohmann::json::parse(R"({"m_AllRedDotConfigDic": [
-        {"Key": "Root"}, {"Key": 4, "ParentList": ["A", 3], "SwitchTips": false}]})"),
-                                             error);
-    ASSERT_NE(asset, nullptr) << error;
-    ASSERT_EQ(asset->AllRedDotConfigDic().size(), 2u);
+    auto asset = ConfigDocument(R"({"m_AllRedDotConfigDic": [
+        [1, {}], [4, {"m_ParentList": [2, 3], "m_SwitchTips": false}], ["None", {"m_ParentList": [1]}]]})");
+    ASSERT_NE(asset, nullptr);
+    ASSERT_EQ(asset->AllRedDotConfigDic().size(), 3u);
     EXPECT_EQ(asset->AllRedDotConfigDic()[0]->Key(), Root);
+    EXPECT_EQ(asset->AllRedDotConfigDic()[2]->Key(), ERedDotKeyType::None);
     EXPECT_TRUE(asset->GetConfigData(Root)->SwitchTips());
+    EXPECT_TRUE(asset->GetConfigData(Root)->ParentList().empty());
+    EXPECT_EQ(asset->GetConfigData(L)->Key(), L);
     EXPECT_EQ(asset->GetConfigData(L)->ParentList(), (std::vector<ERedDotKeyType>{A, B}));
     EXPECT_FALSE(asset->GetConfigData(L)->SwitchTips());
     EXPECT_EQ(asset->GetConfigData(Solo), nullptr);
+    EXPECT_FALSE(asset->AddConfigData(RedDotConfigData(L, {}, true)));  // stored once, as in code
 
     const std::pair<const char*, const char*> bad[] = {
-        {R"({})", "/m_AllRedDotConfigDic: expected an array of records"},
-        {R"({"m_AllRedDotConfigDic": [{"ParentList": []}]})",
-         "/m_AllRedDotConfigDic/0: expected a record with a Key"},
-        {R"({"m_AllRedDotConfigDic": [{"Key": "Nope"}]})",
-         "/m_AllRedDotConfigDic/0/Key: no red-dot key is named 'Nope'"},
-        {R"({"m_AllRedDotConfigDic": [{"Key": 1}, {"Key": 2, "ParentList": [1.5]}]})",
-         "/m_AllRedDotConfigDic/1/ParentList/0: a key is a key name or a 32-bit integer"},
-        {R"({"m_AllRedDotConfigDic": [{"Key": 1, "SwitchTips": 1}]})",
-         "/m_AllRedDotConfigDic/0/SwitchTips: expected true or false"},
-        {R"({"m_AllRedDotConfigDic": [{"Key": 1}, {"Key": "Root"}]})",
-         "/m_AllRedDotConfigDic/1/Key: the key Root is configured twice"},
-        {R"({"m_AllRedDotConfigDic": [{"Key": 4294967296}]})",
-         "/m_AllRedDotConfigDic/0/Key: a key is a key name or a 32-bit integer"},
+        {R"({"m_AllRedDotConfigDic": {}})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic: expected an array of [key, value] pairs, not "
+         "an object"},
+        {R"({"m_AllRedDotConfigDic": [[1, {}], [1, {}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/1/0: the key 1 is given twice"},
+        {R"({"m_AllRedDotConfigDic": [["Mail", {}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/0: \"Mail\" is not a member of "
+         "ERedDotKeyType"},
+        {R"({"m_AllRedDotConfigDic": [[4294967296, {}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/0: 4294967296 is out of the range of "
+         "ERedDotKeyType"},
+        {R"({"m_AllRedDotConfigDic": [[2, {"m_ParentList": [1.5]}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/m_ParentList/0: expected a member name of "
+         "ERedDotKeyType, not a number"},
+        {R"({"m_AllRedDotConfigDic": [[1, {"m_SwitchTips": 1}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/m_SwitchTips: expected true or false, not "
+         "an integer"},
+        {R"({"m_AllRedDotConfigDic": [[1, {"Key": 1}]]})",
+         "RedDotConfigAsset.json: /fields/m_AllRedDotConfigDic/0/1/Key: no field of that name"},
     };
-    for (const auto& [text, reason] : bad) {
-        error.clear();
-        EXPECT_EQ(RedDotConfigAsset::FromJson(nlohmann::json::parse(text), error), nullptr) << text;
-        EXPECT_EQ(error, reason) << text;
+    for (const auto& [fields, reason] : bad) {
+        try {
+            ConfigDocument(fields);
+            ADD_FAILURE() << "loaded " << fields;
+        } catch (const platform::DocumentError& e) {
+            EXPECT_EQ(std::string(e.what()), reason) << fields;
+        }
     }
 }
 

@@ -165,7 +165,11 @@ TEST_F(LauncherTest, ReadsChecksRegistersAndLoadsTheModuleThenSwitchesToTheRootS
     Frames(2);
     EXPECT_TRUE(world().Scenes().FindObject("StaticRes(Clone)"));
     EXPECT_TRUE(world().Scenes().FindObject("Root"));
-    EXPECT_TRUE(log().Contains(LogLevel::Info, "sample module: root scene running (managers ready: True)"));
+    // The module checks the interface root with scripted taps first (over a second of game time).
+    ASSERT_TRUE(RunUntil([&] {
+        return log().Contains(LogLevel::Info, "sample module: root scene running (managers ready: True)");
+    }));
+    EXPECT_TRUE(log().Contains(LogLevel::Info, "sample module: tap after the block: 1 clicks"));
     EXPECT_EQ(game.Machine()->CurrentNode(), "FsmInitGame");
 }
 

@@ -161,10 +161,10 @@ TEST_F(RunnerTest, TheFirstRunDownloadsBothPackagesAndASecondRunOnlyWhatChanged)
     RunResult first = Run();
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_TRUE(first.Has(kMarker));
-    EXPECT_TRUE(first.Has("patch: found 2 files")) << first.output;
+    EXPECT_TRUE(first.Has("patch: found 3 files")) << first.output;
     EXPECT_TRUE(first.Has("patch: found 9 files")) << first.output;
-    EXPECT_TRUE(first.Has("runner: fetched 11 package files")) << first.output;
-    EXPECT_TRUE(first.Has("runner: answered the box \"发现新版本, 需要更新2个文件")) << first.output;
+    EXPECT_TRUE(first.Has("runner: fetched 12 package files")) << first.output;
+    EXPECT_TRUE(first.Has("runner: answered the box \"发现新版本, 需要更新3个文件")) << first.output;
     // Only the main package asks; the code package downloads at once.
     EXPECT_EQ(first.CountOf("runner: answered the box"), 1) << first.output;
     EXPECT_TRUE(first.Has("runner: root scene runs the module after"));
@@ -184,6 +184,29 @@ TEST_F(RunnerTest, TheFirstRunDownloadsBothPackagesAndASecondRunOnlyWhatChanged)
     ASSERT_EQ(third.status, 0) << third.output;
     EXPECT_TRUE(third.Has("runner: fetched 0 package files")) << third.output;
     EXPECT_EQ(third.CountOf("runner: answered the box"), 0) << third.output;
+}
+
+// The sample module builds the interface root and checks its input block with two scripted taps.
+TEST_F(RunnerTest, TheInterfaceRootIsBuiltAndItsInputBlockHoldsOffATap) {
+    const fs::path snapshot = dir / "root.svg";
+    RunResult run =
+        Run({"--screen", "1080x2400", "--safe-area", "0,0,1080,2300", "--snapshot", snapshot.string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(
+        run.Has("sample module: interface root KAVORoot, layer root children: Layer6-Cache, Layer5-Bottom, "
+                "Layer4-Scene, Layer3-Panel, Layer2-Popup, Layer1-Tips, Layer0-Top, LayerBlock\n"))
+        << run.output;
+    EXPECT_TRUE(run.Has("sample module: SafeArea (0, 100, 1080, 1820)")) << run.output;
+    EXPECT_TRUE(run.Has(
+        "sample module: BanLayerOption(1), block active True; tapping SampleTestButton at (540, 1150)"))
+        << run.output;
+    EXPECT_TRUE(run.Has("sample module: tap under the block: 0 clicks")) << run.output;
+    EXPECT_TRUE(run.Has("sample module: 1.1 s later, block active False; tapping again")) << run.output;
+    EXPECT_TRUE(run.Has("sample module: tap after the block: 1 clicks")) << run.output;
+    EXPECT_LT(run.output.find("tap after the block"), run.output.find(kMarker)) << run.output;
+    const std::string svg = ReadFileText(snapshot);
+    EXPECT_NE(svg.find("<title>Layer3-Panel</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>SampleTestButton</title>"), std::string::npos);
 }
 
 // Every later feature adds per-frame work; a frame of the running game must stay free of heap allocations.
