@@ -15,7 +15,13 @@
 // Movement (drag, wheel, inertia, elastic or clamped edges) is applied by the late step; every move ends in
 // SetContentAnchoredPosition, which starts the window update without waiting for it. The normalized
 // position and the scrollbars are estimated from the present items and the item count; the normalized
-// position is 0 at the list's start edge (the top of a vertical list) and 1 at its end.
+// position is 0 at the list's start edge (the top of a vertical list) and 1 at its end. Because the content
+// holds only the window, an edge pulls back (or rubber-bands) only where no data lies beyond it, and the
+// need to scroll along the axis is judged by the estimated whole list.
+//
+// Guards: fills clamp their start to the data of a bounded list; zero-sized lines skip the far jump; an
+// empty window gives full-size scrollbars at 0.5; a zero frame time skips the velocity blend; a child the
+// source does not take back is detached from the content.
 //
 // Every continuation after an await checks that the list is still alive; a list destroyed meanwhile stops
 // there. Main thread only.

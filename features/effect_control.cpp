@@ -1,6 +1,6 @@
 #include "features/effect_control.h"
 
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/clock.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_object.h"
@@ -194,6 +194,15 @@ void EffectControl::LateUpdate() {
         FireOnce(FinishEvent);
         releaseAfterFinish = false;
     }
+}
+
+void EffectControl::DescribeFields(platform::FieldList<EffectControl>& f) {
+    f.Field("looping", &EffectControl::looping)
+        .Field("delay", &EffectControl::delay)
+        .Field("duration", &EffectControl::duration)
+        .Field("fadeout", &EffectControl::fadeout)
+        .Field("playbackSpeed", &EffectControl::playbackSpeed)
+        .Field("releaseAfterFinish", &EffectControl::releaseAfterFinish);
 }
 
 KAVO_COMPONENT(EffectControl, platform::Behaviour);

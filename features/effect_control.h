@@ -20,6 +20,7 @@
 #include "foundation/collection_pools.h"
 #include "platform/core/delegate.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/render/animator.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/component.h"
@@ -72,6 +73,8 @@ class EffectControl : public platform::Behaviour {
     void Awake() override;
     void LateUpdate() override;
     void OnDestroy() override;
+
+    static void DescribeFields(platform::FieldList<EffectControl>& f);
 
   private:
     ParticleList& Particles();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/format.h"
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/engine/log.h"
 #include "platform/render/graphics.h"
 #include "platform/render/shader.h"
@@ -102,6 +102,16 @@ void KAVOCameraMotionBlur::OnRenderImage(RenderTexture* source, RenderTexture* d
     material->SetFloat("_BlurAmount", 1.0f - blurAmount);
     Graphics::Blit(source, historyTexture.get(), material.get());
     Graphics::Blit(historyTexture.get(), destination);
+}
+
+void KAVOCameraGaussianBlur::DescribeFields(platform::FieldList<KAVOCameraGaussianBlur>& f) {
+    f.Field("iterations", &KAVOCameraGaussianBlur::iterations)
+        .Field("blurSpread", &KAVOCameraGaussianBlur::blurSpread)
+        .Field("downSample", &KAVOCameraGaussianBlur::downSample);
+}
+
+void KAVOCameraMotionBlur::DescribeFields(platform::FieldList<KAVOCameraMotionBlur>& f) {
+    f.Field("blurAmount", &KAVOCameraMotionBlur::blurAmount);
 }
 
 KAVO_COMPONENT(KAVOCameraGaussianBlur, platform::Behaviour, platform::render::IRenderImage);

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "platform/document/serialized_fields.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/render_texture.h"
@@ -34,6 +35,7 @@ class KAVOCameraGaussianBlur : public platform::Behaviour, public platform::rend
 
     void Start() override;
     void OnDestroy() override;
+    static void DescribeFields(platform::FieldList<KAVOCameraGaussianBlur>& f);
     void OnRenderImage(platform::render::RenderTexture* source,
                        platform::render::RenderTexture* destination) override;
 
@@ -51,6 +53,7 @@ class KAVOCameraMotionBlur : public platform::Behaviour, public platform::render
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
+    static void DescribeFields(platform::FieldList<KAVOCameraMotionBlur>& f);
     void OnRenderImage(platform::render::RenderTexture* source,
                        platform::render::RenderTexture* destination) override;
 

@@ -1,6 +1,6 @@
 #include "features/kavo_click_effect.h"
 
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tween.h"
 
@@ -39,6 +39,14 @@ void KAVOClickEffect::OnDestroy() {
     if (auto* target = targetTsf.GetEvenIfDestroyed())
         if (auto* runner = platform::World::Current().FindService<TweenRunner>())
             runner->Kill(*target, false);
+}
+
+void KAVOClickEffect::DescribeFields(platform::FieldList<KAVOClickEffect>& f) {
+    f.Field("targetTsf", &KAVOClickEffect::targetTsf)
+        .Field("scaleValue", &KAVOClickEffect::scaleValue)
+        .Field("scaleTime", &KAVOClickEffect::scaleTime)
+        .Field("popTime", &KAVOClickEffect::popTime)
+        .Field("ease", &KAVOClickEffect::ease);
 }
 
 KAVO_COMPONENT(KAVOClickEffect, platform::Behaviour, platform::ui::IPointerDownHandler,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/vector.h"
 #include "platform/scene/component.h"
 #include "platform/scene/transform.h"
@@ -32,6 +33,8 @@ class KAVOClickEffect : public platform::Behaviour,
     void OnDestroy() override;
     void OnPointerDown(platform::ui::PointerEventData& eventData) override;
     void OnPointerUp(platform::ui::PointerEventData& eventData) override;
+
+    static void DescribeFields(platform::FieldList<KAVOClickEffect>& f);
 
   private:
     platform::Handle<platform::ui::Button> m_button;

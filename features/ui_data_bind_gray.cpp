@@ -1,6 +1,6 @@
 #include "features/ui_data_bind_gray.h"
 
-#include "platform/core/type_registry.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo {
@@ -18,6 +18,12 @@ void UIDataBindGray::OnValueChanged() {
     target->SetGrayScale(GetResult() ? m_EnabledGray : m_DisabledGray);
 }
 
-KAVO_TYPE(UIDataBindGray, UIDataBindBool);
+void UIDataBindGray::DescribeFields(platform::FieldList<UIDataBindGray>& f) {
+    f.Field("m_EnabledGray", &UIDataBindGray::m_EnabledGray)
+        .Field("m_DisabledGray", &UIDataBindGray::m_DisabledGray)
+        .Field("m_Grayscale", &UIDataBindGray::m_Grayscale);
+}
+
+KAVO_COMPONENT(UIDataBindGray, UIDataBindBool);
 
 }  // namespace kavo

@@ -8,6 +8,7 @@
 #include "binding/ui_data_bind_bool.h"
 #include "features/ui_grayscale.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 
 namespace kavo {
 
@@ -21,6 +22,8 @@ class UIDataBindGray : public UIDataBindBool {
     void SetGrayscale(platform::Handle<UIGrayscale> target) { m_Grayscale = std::move(target); }
 
     void OnValueChanged() override;
+
+    static void DescribeFields(platform::FieldList<UIDataBindGray>& f);
 
   protected:
     void OnRefreshData() override;

@@ -1,6 +1,6 @@
 #include "features/ui_grayscale.h"
 
-#include "platform/document/serialized_fields.h"
+#include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
 
 namespace kavo {
@@ -26,6 +26,10 @@ void UIGrayscale::Apply(uint8_t amount) {
     key.GrayScale = amount;
     effect.SetMaterialKey(key);
     effect.MarkDirty();
+}
+
+void UIGrayscale::DescribeFields(platform::FieldList<UIGrayscale>& f) {
+    f.Field("grayscale", &UIGrayscale::grayscale);
 }
 
 KAVO_COMPONENT(UIGrayscale, platform::Behaviour);

@@ -5,6 +5,7 @@
 
 #include "features/ui_material_effect.h"
 #include "platform/core/engine_object.h"
+#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo {
@@ -19,6 +20,8 @@ class UIGrayscale : public platform::Behaviour {
 
     void Awake() override { Refresh(); }
     void OnDestroy() override;
+
+    static void DescribeFields(platform::FieldList<UIGrayscale>& f);
 
   private:
     void Apply(uint8_t amount);

@@ -11,28 +11,6 @@
 
 namespace kavo {
 
-namespace {
-
-// The panel manager's close flow (ClosePanelAsync, HomePanel, RemoveUIReset) is being written beside this
-// panel base; until the manager offers it, a close, a home or an expiry leaves the records alone.
-template <class Mgr>
-Task<void> ClosePanelThrough(std::shared_ptr<Mgr> mgr, std::string name, bool tween, bool ignoreElse) {
-    if constexpr (requires { mgr->ClosePanelAsync(name, tween, ignoreElse); })
-        co_await mgr->ClosePanelAsync(std::move(name), tween, ignoreElse);
-    co_return;
-}
-template <class Mgr>
-Task<void> HomePanelThrough(std::shared_ptr<Mgr> mgr, std::string name, bool tween) {
-    if constexpr (requires { mgr->HomePanel(name, tween); }) co_await mgr->HomePanel(std::move(name), tween);
-    co_return;
-}
-template <class Mgr>
-void RemoveUIResetThrough(Mgr& mgr, const std::string& name) {
-    if constexpr (requires { mgr.RemoveUIReset(name); }) mgr.RemoveUIReset(name);
-}
-
-}  // namespace
-
 BasePanel::~BasePanel() {
     // A countdown still waiting ends at its next poll; it holds this panel, so this runs only after it.
     StopCountDownDestroyPanel();
@@ -44,11 +22,11 @@ void BasePanel::Close(bool tween, bool ignoreElse) {
 
 Task<void> BasePanel::CloseAsync(bool tween, bool ignoreElse) {
     auto keep = weak_from_this().lock();
-    if (m_PanelMgr) co_await ClosePanelThrough(m_PanelMgr, PanelRecordName(), tween, ignoreElse);
+    if (auto mgr = m_PanelMgr) co_await mgr->ClosePanelAsync(PanelRecordName(), tween, ignoreElse);
 }
 
 void BasePanel::Home(std::string homeName, bool tween) {
-    if (m_PanelMgr) HomePanelThrough(m_PanelMgr, std::move(homeName), tween).Forget();
+    if (m_PanelMgr) m_PanelMgr->HomePanel(std::move(homeName), tween).Forget();
 }
 
 std::string BasePanel::PanelRecordName() const {
@@ -84,7 +62,7 @@ Task<void> BasePanel::DoCountDownDestroyPanel(CancellationToken token) {
     // Read before the destroy: the destroy hooks may change what this panel knows.
     const std::string recordName = PanelRecordName();
     platform::Destroy(OwnerSceneObject.Get());
-    if (PanelMgr::Exist()) RemoveUIResetThrough(*PanelMgr::Inst(), recordName);
+    if (PanelMgr::Exist()) PanelMgr::Inst()->RemoveUIReset(recordName);
 }
 
 Task<void> BasePanel::OnOpenTween() {

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "features/effect_control.h"
 #include "features/kavo_camera_blur.h"
 #include "features/kavo_click_effect.h"
+#include "features/ui_3d_display.h"
+#include "features/ui_data_bind_gray.h"
+#include "features/ui_grayscale.h"
+#include "platform/document/instantiate.h"
 #include "platform/input/input.h"
 #include "platform/render/graphics.h"
 #include "platform/render/render_texture.h"
@@ -208,6 +213,74 @@ TEST_F(ClickEffectTest, APressStopsAReleaseStillRunning) {
     EXPECT_EQ(Scale(), Vector3(0.9f, 0.9f, 0.9f));  // held: it stays pressed
     platform::DestroyImmediate(item->GetComponent<KAVOClickEffect>().Get());
     EXPECT_EQ(tweens.ActiveCount(&item->GetTransform()), 0);
+}
+
+}  // namespace
+}  // namespace kavo::test
+
+namespace kavo::test {
+namespace {
+
+// Templates carry the effects' settings: a clone has them (references remapped into the clone).
+TEST_F(KavoTest, EffectComponentsKeepTheirSettingsInAClone) {
+    auto tpl = SceneObject::Create("Tpl", platform::TransformKind::RectTransform);
+    tpl->SetActive(false);
+    auto blur = tpl->AddComponent<KAVOCameraGaussianBlur>();
+    blur->iterations = 5;
+    blur->blurSpread = 0.25f;
+    blur->downSample = 4;
+    tpl->AddComponent<KAVOCameraMotionBlur>()->blurAmount = 0.75f;
+    auto click = tpl->AddComponent<KAVOClickEffect>();
+    auto inner = SceneObject::Create("Inner", tpl.Get(), platform::TransformKind::RectTransform);
+    click->targetTsf = inner->GetRectTransform();
+    click->scaleValue = 0.8f;
+    click->scaleTime = 0.3f;
+    click->popTime = 0.4f;
+    click->ease = platform::tween::Ease::Linear;
+    auto fx = tpl->AddComponent<EffectControl>();
+    fx->looping = true;
+    fx->delay = 0.5f;
+    fx->duration = 7;
+    fx->fadeout = 2;
+    auto gray = tpl->AddComponent<UIGrayscale>();
+    gray->SetGrayScale(77);
+    auto bind = tpl->AddComponent<UIDataBindGray>();
+    bind->SetEnabledGray(5);
+    bind->SetDisabledGray(200);
+    bind->SetGrayscale(gray);
+    auto camera = SceneObject::Create("Cam", tpl.Get())->AddComponent<platform::render::Camera>();
+    auto display = tpl->AddComponent<UI3DDisplay>();
+    display->SetShowCamera(camera);
+    display->SetShowLayer(8);
+    display->SetDragSpeed(4);
+
+    auto clone = platform::Instantiate(tpl);
+    ASSERT_TRUE(clone);
+    auto b = clone->GetComponent<KAVOCameraGaussianBlur>();
+    EXPECT_EQ(b->iterations, 5);
+    EXPECT_EQ(b->blurSpread, 0.25f);
+    EXPECT_EQ(b->downSample, 4);
+    EXPECT_EQ(clone->GetComponent<KAVOCameraMotionBlur>()->blurAmount, 0.75f);
+    auto c = clone->GetComponent<KAVOClickEffect>();
+    EXPECT_EQ(c->targetTsf.Get(), clone->GetChild(0)->GetRectTransform());
+    EXPECT_EQ(c->scaleValue, 0.8f);
+    EXPECT_EQ(c->scaleTime, 0.3f);
+    EXPECT_EQ(c->popTime, 0.4f);
+    EXPECT_EQ(c->ease, platform::tween::Ease::Linear);
+    auto e = clone->GetComponent<EffectControl>();
+    EXPECT_TRUE(e->looping);
+    EXPECT_EQ(e->delay, 0.5f);
+    EXPECT_EQ(e->duration, 7);
+    EXPECT_EQ(e->fadeout, 2);
+    auto g = clone->GetComponent<UIGrayscale>();
+    EXPECT_EQ(g->GrayScale(), 77);
+    auto gb = clone->GetComponent<UIDataBindGray>();
+    EXPECT_EQ(gb->EnabledGray(), 5);
+    EXPECT_EQ(gb->DisabledGray(), 200);
+    EXPECT_EQ(gb->Grayscale(), g.Get());
+    auto d = clone->GetComponent<UI3DDisplay>();
+    EXPECT_EQ(d->ShowCamera(), clone->GetChild(1)->GetComponent<platform::render::Camera>().Get());
+    EXPECT_EQ(d->ShowLayer(), 8);
 }
 
 }  // namespace

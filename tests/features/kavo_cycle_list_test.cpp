@@ -222,6 +222,33 @@ TEST_F(CycleAdapterTest, SelectionRulesFollowTheComponentSettings) {
     }
 }
 
+TEST_F(CycleAdapterTest, BeforeAnyClickSetupTheAdaptersOwnRulesApply) {
+    // (1, true, true): single selection, clicking again deselects; no callback without a setup.
+    auto adapter = MakeAdapter();
+    Wait(adapter->SetDataRefresh(Records(100)));
+    adapter->OnClickItem(1);
+    adapter->OnClickItem(2);
+    EXPECT_EQ(adapter->GetSelectIndex(), (std::vector<int>{2}));
+    adapter->OnClickItem(2);
+    EXPECT_TRUE(adapter->GetSelectIndex().empty());
+    EXPECT_TRUE(picks.empty());
+}
+
+TEST_F(CycleAdapterTest, AnExceptionFromTheFillCallbackReachesTheCaller) {
+    Adapter adapter(*list, [](int i, const std::string&, CycleRowPart&, bool) {
+        if (i == 4) throw InvalidOperationError("bad row");
+    });
+    auto fill = adapter.SetDataRefresh(Records(100));
+    for (int i = 0; i < 10 && !fill.IsCompleted(); ++i)
+        world().Step(1.0 / 60.0);
+    ASSERT_TRUE(fill.IsCompleted());
+    EXPECT_THROW(fill.Result(), InvalidOperationError);
+    // The list is not left holding its window: the next fill runs.
+    Adapter calm(*list, nullptr);
+    Wait(calm.SetDataRefresh(Records(100)));
+    EXPECT_EQ(calm.ItemEnd(), 10);
+}
+
 TEST_F(CycleAdapterTest, TheItemEventDrivesTheSelectionOnceSetUp) {
     auto adapter = MakeAdapter();
     // Items made before the click setup are not wired.

@@ -345,6 +345,37 @@ TEST_F(DisplayTest, AnAuthoredModelIsShownBeforeTheFirstFrame) {
     EXPECT_EQ(Outstanding(), 1);
 }
 
+TEST_F(DisplayTest, ARecordRestoresItsRendererAndLeavesWithTheCameraSubtree) {
+    auto display = Display();
+    auto* ctrlObject = display->ShowCamera()->GetSceneObject();
+    auto ctrl = ctrlObject->GetComponent<UI3DDisplayCamera>();
+    auto part = SceneObject::Create("Part", ctrlObject);
+    part->SetLayer(3);
+    auto renderer = part->AddComponent<platform::render::MeshRenderer>();
+    renderer->SetEnabled(false);
+    auto record = part->AddComponent<UI3DDisplayRecord>();
+    record->Initialize(renderer, ctrl);
+    part->SetLayer(kLayer);
+    renderer->SetEnabled(true);
+    platform::DestroyImmediate(record.Get());
+    EXPECT_EQ(part->Layer(), 3);
+    EXPECT_FALSE(renderer->Enabled());
+
+    // Moved out of the camera's subtree: it goes (at the end of the frame), restoring as it goes.
+    auto again = part->AddComponent<UI3DDisplayRecord>();
+    again->Initialize(renderer, ctrl);
+    part->SetLayer(kLayer);
+    auto deeper = SceneObject::Create("Deeper", ctrlObject);
+    part->GetTransform().SetParent(&deeper->GetTransform());  // still below the camera: stays
+    Frames(1);
+    EXPECT_TRUE(again);
+    part->GetTransform().SetParent(nullptr);
+    Frames(1);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(log().Entries().empty());
+    EXPECT_EQ(part->Layer(), 3);
+}
+
 // ---- input ----
 
 class DisplayInputTest : public DisplayTest {
