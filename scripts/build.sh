@@ -20,6 +20,12 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made
+# with (CMake cannot switch a folder over; remove the folder to start afresh with Ninja).
+if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  args+=(-G Ninja)
+fi
+
 jobs=${KAVO_JOBS:-$(nproc)}
 cmake -S . -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -8,7 +8,8 @@
 namespace kavo::platform::assets {
 
 namespace {
-constexpr std::string_view kKindNames[] = {"text", "data", "template", "scene", "raw", "texture", "sprite"};
+constexpr std::string_view kKindNames[] = {"text",    "data",   "template", "scene",
+                                           "raw",     "texture", "sprite",  "audioclip"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(kLastAssetKind) + 1);
 
 std::string NameOf(const std::string& location) {
@@ -45,6 +46,8 @@ std::optional<AssetKind> AssetKindForExtension(std::string_view ext) {
         return AssetKind::Raw;
     if (ext == ".texture") return AssetKind::Texture;
     if (ext == ".sprite") return AssetKind::Sprite;
+    if (ext == ".audioclip") return AssetKind::AudioClip;
+    if (ext.empty()) return AssetKind::Raw;
     return std::nullopt;
 }
 
@@ -59,10 +62,15 @@ void Asset::SetLocation(std::string location) {
 
 namespace {
 TypedDataReader g_typedDataReader = nullptr;
+AssetFactory g_factories[static_cast<int>(kLastAssetKind) + 1] = {};
 }  // namespace
 
 void SetTypedDataReader(TypedDataReader reader) {
     g_typedDataReader = reader;
+}
+
+void SetAssetFactory(AssetKind kind, AssetFactory factory) {
+    g_factories[static_cast<int>(kind)] = factory;
 }
 
 TextAsset::TextAsset(std::string location, Bytes bytes)
@@ -111,6 +119,10 @@ std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes b
             nlohmann::json description = ParseJson(std::string(AsText(bytes)), location);
             return Sprite::FromDescription(std::move(location), description);
         }
+        case AssetKind::AudioClip:
+            if (!g_factories[static_cast<int>(kind)])
+                throw InvalidOperationError("No reader of " + std::string(AssetKindName(kind)) + " assets is installed");
+            return g_factories[static_cast<int>(kind)](std::move(location), std::move(bytes));
     }
     throw ArgumentError("Unknown asset kind");
 }

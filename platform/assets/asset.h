@@ -14,14 +14,15 @@
 namespace kavo::platform::assets {
 
 // What an entry holds; spelled in manifests and bundles as "text", "data", "template", "scene", "raw",
-// "texture", "sprite".
-enum class AssetKind { Text, Data, Template, Scene, Raw, Texture, Sprite };
-inline constexpr AssetKind kLastAssetKind = AssetKind::Sprite;
+// "texture", "sprite", "audioclip".
+enum class AssetKind { Text, Data, Template, Scene, Raw, Texture, Sprite, AudioClip };
+inline constexpr AssetKind kLastAssetKind = AssetKind::AudioClip;
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> ParseAssetKind(std::string_view name);
 // The kind of a source file by its extension (with the dot, lower case):
 //   .template → template; .scene, .engine → scene; .json → data; .txt, .csv, .xml, .md → text;
-//   .bytes, .dll, .so, .bin, .sig → raw; .texture → texture; .sprite → sprite. Anything else: none.
+//   .bytes, .dll, .so, .bin, .sig and no extension at all → raw; .texture → texture; .sprite → sprite;
+//   .audioclip → audioclip. Anything else: none.
 std::optional<AssetKind> AssetKindForExtension(std::string_view extension);
 
 class Asset : public RuntimeObject {
@@ -114,6 +115,11 @@ class DocumentAsset : public TextAsset {
 // owns serialised fields. It throws FormatError for a document it refuses.
 using TypedDataReader = std::shared_ptr<Asset> (*)(const std::string& location, const nlohmann::json& json);
 void SetTypedDataReader(TypedDataReader reader);
+
+// Builds the asset of a kind whose class lives in a layer above (the audio clip); installed by that layer.
+// It throws FormatError for content it refuses.
+using AssetFactory = std::shared_ptr<Asset> (*)(std::string location, Bytes bytes);
+void SetAssetFactory(AssetKind kind, AssetFactory factory);
 
 // Builds the asset class of `kind`; throws FormatError for malformed JSON content (or a texture or sprite
 // description that is not one).

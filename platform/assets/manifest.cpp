@@ -48,6 +48,7 @@ bool IsHex64(const std::string& text) {
 void PackageManifest::Index() {
     m_byName.clear();
     m_byLocation.clear();
+    m_byAddress.clear();
     if (!IsSafeFileName(packageName)) Bad("unsafe package name " + QuoteForMessage(packageName));
     if (!IsSafeVersion(packageVersion)) Bad("unsafe package version " + QuoteForMessage(packageVersion));
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -67,6 +68,22 @@ void PackageManifest::Index() {
             }
         }
     }
+    for (const auto& [location, entry] : m_byLocation) {
+        // One extension only: "a.dll.sig" has no address, so that it never stands in for a missing "a.dll".
+        const std::size_t start = location.rfind('/') == std::string::npos ? 0 : location.rfind('/') + 1;
+        const std::size_t dot = location.find('.', start);
+        if (dot == std::string::npos || dot == start || location.find('.', dot + 1) != std::string::npos) continue;
+        auto [it, added] = m_byAddress.emplace(location.substr(0, dot), &location);
+        if (!added) it->second = nullptr;
+    }
+}
+
+const std::string* PackageManifest::ResolveLocation(std::string_view location) const {
+    if (auto it = m_byLocation.find(location); it != m_byLocation.end()) return &it->first;
+    const std::size_t slash = location.rfind('/');
+    if (location.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos) return nullptr;
+    auto it = m_byAddress.find(location);
+    return it == m_byAddress.end() ? nullptr : it->second;
 }
 
 const ManifestFile* PackageManifest::FindFile(std::string_view name) const {
@@ -75,8 +92,9 @@ const ManifestFile* PackageManifest::FindFile(std::string_view name) const {
 }
 
 const ManifestFile* PackageManifest::FindLocation(std::string_view location, AssetKind* kind) const {
-    auto it = m_byLocation.find(location);
-    if (it == m_byLocation.end()) return nullptr;
+    const std::string* key = ResolveLocation(location);
+    if (!key) return nullptr;
+    auto it = m_byLocation.find(*key);
     if (kind) *kind = it->second.second;
     return &files[it->second.first];
 }

@@ -52,12 +52,18 @@ class PackageManifest {
     // Rebuilds the lookups after `files` changed; throws FormatError like ParseManifest.
     void Index();
     const ManifestFile* FindFile(std::string_view name) const;
-    // The file holding `location` (exact key), or null; `kind` receives the asset's kind.
+    // The file holding `location`, or null; `kind` receives the asset's kind. The location is the exact key,
+    // or else an address: a location whose file name has no dot, naming the one asset whose file name is it
+    // plus one extension ("music_background" for "music_background.audioclip"). Two assets with one address
+    // share none, and a file name with two dots ("a.dll.sig") has none, so a missing "a.dll" stays missing.
     const ManifestFile* FindLocation(std::string_view location, AssetKind* kind = nullptr) const;
+    // The exact key that `location` (a key or an address) stands for, or null.
+    const std::string* ResolveLocation(std::string_view location) const;
 
   private:
     std::map<std::string, std::size_t, std::less<>> m_byName;
     std::map<std::string, std::pair<std::size_t, AssetKind>, std::less<>> m_byLocation;
+    std::map<std::string, const std::string*, std::less<>> m_byAddress;  // null where two assets share one
 };
 
 // Parses and validates: safe package name, version and file names, unique file names and locations,

@@ -81,6 +81,15 @@ std::shared_ptr<Base> StartDone(std::string error = {}) {
     return op;
 }
 
+}  // namespace
+
+void ProviderBase::ResolveAddress(const PackageState& state) {
+    if (!state.manifest) return;
+    if (const std::string* key = state.manifest->ResolveLocation(m_location)) m_location = *key;
+}
+
+namespace {
+
 std::shared_ptr<PackageState> LockOrFail(const std::weak_ptr<PackageState>& weak) {
     auto state = weak.lock();
     if (!state) throw InvalidOperationError("The package no longer exists");
@@ -97,6 +106,7 @@ class AssetProvider final : public ProviderBase {
   protected:
     void OnStart() override {
         auto state = LockOrFail(m_package);
+        ResolveAddress(*state);
         if (state->mode == EPlayMode::EditorSimulate) {
             auto it = state->simulated.find(m_location);
             if (it == state->simulated.end()) return Fail(NotFound(*state));
@@ -166,6 +176,7 @@ class RawFileProvider final : public ProviderBase {
   protected:
     void OnStart() override {
         auto state = LockOrFail(m_package);
+        ResolveAddress(*state);
         if (state->mode == EPlayMode::EditorSimulate) {
             auto it = state->simulated.find(m_location);
             if (it == state->simulated.end()) return Fail(NotFound(*state));
@@ -897,8 +908,10 @@ fs::path ResourcePackage::CacheRoot() const {
 }
 
 bool ResourcePackage::CheckLocationValid(const std::string& location) const {
-    if (m_state->mode == EPlayMode::EditorSimulate && m_state->initOp)
-        return m_state->simulated.count(location) > 0;
+    if (m_state->mode == EPlayMode::EditorSimulate && m_state->initOp) {
+        const std::string* key = m_state->manifest ? m_state->manifest->ResolveLocation(location) : nullptr;
+        return m_state->simulated.count(key ? *key : location) > 0;
+    }
     return m_state->manifest && m_state->manifest->FindLocation(location) != nullptr;
 }
 

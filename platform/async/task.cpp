@@ -16,8 +16,12 @@ struct FreeListsCleanup {
     ~FreeListsCleanup() {
         auto& lists = t_frames;
         for (std::size_t i = 0; i < FrameFreeLists::kClasses; ++i) {
-            ::operator delete(std::exchange(lists.spare[i], nullptr));
+            if (FrameFreeLists::Node* node = std::exchange(lists.spare[i], nullptr)) {
+                UnpoisonCachedFrame(node, i);
+                ::operator delete(node);
+            }
             while (FrameFreeLists::Node* node = lists.heads[i]) {
+                UnpoisonCachedFrame(node, i);
                 lists.heads[i] = node->next;
                 ::operator delete(node);
             }
@@ -29,22 +33,21 @@ struct FreeListsCleanup {
 }  // namespace
 
 void* AllocateFrameSlow(std::size_t size) {
-    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+    const std::size_t cls = FrameClass(size);
     // Rounded up to the class, so that the block can serve any frame of its class later.
     if (cls < FrameFreeLists::kClasses) return ::operator new((cls + 1) * FrameFreeLists::kGranule);
     return ::operator new(size);
 }
 
-void FreeFrameSlow(void* frame, std::size_t size) noexcept {
-    const std::size_t cls = (size - 1) / FrameFreeLists::kGranule;
+void FreeFrameSlow(void* frame, std::size_t cls) noexcept {
     auto& lists = t_frames;
     if (cls < FrameFreeLists::kClasses && !lists.cleanupRegistered) {
         static thread_local FreeListsCleanup cleanup;
         (void)cleanup;
         lists.cleanupRegistered = true;
-        for (int& room : lists.room)
-            room = FrameFreeLists::kMaxCachedPerClass;
-        FreeFrame(frame, size);
+        for (std::size_t i = 0; i < FrameFreeLists::kClasses; ++i)
+            lists.room[i] = FrameFreeLists::kMaxCachedPerClass;
+        FreeFrame(frame, cls);
         return;
     }
     ::operator delete(frame);
@@ -83,7 +86,7 @@ void ThrowNotCompleted(TaskStateBase::Status status) {
 void TaskStateBase::AddContinuation(Continuation* continuation) {
     if (m_status == Status::Abandoned) {
         // Nothing will ever complete this state; this call may destroy it.
-        if (continuation->abandon) continuation->abandon(continuation->handle);
+        if (continuation->abandon) continuation->abandon(continuation->Handle());
         return;
     }
     continuation->next = m_awaiters;
@@ -91,19 +94,19 @@ void TaskStateBase::AddContinuation(Continuation* continuation) {
 }
 
 void TaskStateBase::MarkForgotten() noexcept {
-    m_forgotten = true;
+    m_flags |= kForgotten;
     if (IsDone()) ReportIfForgotten();
 }
 
 void TaskStateBase::SetFaulted(std::exception_ptr error) noexcept {
-    m_canceled = IsCancellation(error);
+    if (IsCancellation(error)) m_flags |= kCanceled;
     m_error = std::move(error);
     m_status = Status::Faulted;
 }
 
 void TaskStateBase::ReportForgotten() noexcept {
-    if (m_status == Status::Faulted && !m_canceled) {
-        m_forgotten = false;  // once
+    if (m_status == Status::Faulted && !(m_flags & kCanceled)) {
+        m_flags &= static_cast<unsigned char>(~kForgotten);  // once
         ReportUnobserved(m_error);
     }
 }
@@ -125,7 +128,7 @@ Continuation* OldestFirst(Continuation* newestFirst) noexcept {
 
 void TaskStateBase::ResumeAll(Continuation* newestFirst) {
     for (Continuation* c = OldestFirst(newestFirst); c;) {
-        const std::coroutine_handle<> handle = c->handle;
+        const std::coroutine_handle<> handle = c->Handle();
         c = c->next;
         try {
             handle.resume();
@@ -138,7 +141,7 @@ void TaskStateBase::ResumeAll(Continuation* newestFirst) {
 
 void TaskStateBase::AbandonAll(Continuation* newestFirst) noexcept {
     for (Continuation* c = OldestFirst(newestFirst); c;) {
-        const std::coroutine_handle<> handle = c->handle;
+        const std::coroutine_handle<> handle = c->Handle();
         const AbandonFn abandon = c->abandon;
         c = c->next;
         if (abandon) abandon(handle);

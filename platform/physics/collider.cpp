@@ -155,7 +155,8 @@ bool Raycast(const WorldShape& s, const Ray& ray, float maxDistance, float& dist
             // Slabs in the box's frame.
             const Vector3 o = ray.origin - s.center;
             const float half[3] = {s.half.x, s.half.y, s.half.z};
-            float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+            float tmin = -std::numeric_limits<float>::infinity(),
+                  tmax = std::numeric_limits<float>::infinity();
             int axis = -1;
             float sign = 1;
             bool inside = true;
@@ -240,7 +241,8 @@ Rigidbody* Collider::AttachedRigidbody() const {
     return GetComponentInParent<Rigidbody>(true).Get();
 }
 
-bool Collider::Raycast(const Ray& ray, float maxDistance, Vector3& point, Vector3& normal, float& distance) const {
+bool Collider::Raycast(const Ray& ray, float maxDistance, Vector3& point, Vector3& normal,
+                       float& distance) const {
     if (!IsActiveAndEnabled()) return false;
     float t;
     Vector3 n;

@@ -9,9 +9,9 @@
 // its own object (see PhysicsWorld for when they are raised).
 #pragma once
 
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/ray.h"
 #include "platform/engine/vector.h"
-#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform::physics {
@@ -34,9 +34,9 @@ struct WorldShape {
     enum class Kind { Box, Sphere, Capsule } kind = Kind::Sphere;
     Vector3 center;
     Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box: unit axes
-    Vector3 half;                                          // box: half extents along the axes
-    float radius = 0;                                      // sphere, capsule
-    Vector3 a, b;                                          // capsule: the segment's ends
+    Vector3 half;                                         // box: half extents along the axes
+    float radius = 0;                                     // sphere, capsule
+    Vector3 a, b;                                         // capsule: the segment's ends
 };
 bool Overlap(const WorldShape& s, const WorldShape& t);
 // The distance along `ray` (direction of length 1) to where it enters the shape; false when it misses, when

@@ -70,7 +70,8 @@ void PhysicsWorld::Remove(Rigidbody& b) {
 }
 
 size_t PhysicsWorld::ColliderCount() const {
-    return static_cast<size_t>(std::count_if(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c; }));
+    return static_cast<size_t>(
+        std::count_if(m_colliders.begin(), m_colliders.end(), [](Collider* c) { return c; }));
 }
 
 void PhysicsWorld::RunStage(WorldStage) {
@@ -127,16 +128,18 @@ void PhysicsWorld::Simulate(float dt) {
 
 void PhysicsWorld::Dispatch(const Event& e) {
     for (int side = 0; side < 2; ++side) {
-        Collider* self = (side == 0 ? e.a : e.b).Get();
-        Collider* other = (side == 0 ? e.b : e.a).Get();
-        // Either may have left during an earlier hook of this step.
-        if (!self || !other || self->m_slot < 0 || other->m_slot < 0) return;
+        const Handle<Collider>& self = side == 0 ? e.a : e.b;
+        const Handle<Collider>& other = side == 0 ? e.b : e.a;
+        // A side that left (in an earlier hook of this step) hears nothing more; the other side still hears
+        // what the step found, while the collider it met has not been destroyed. Handles, not pointers: a
+        // hook may destroy either at once.
+        auto present = [&] { return self && other && self->m_slot >= 0; };
+        if (!present()) continue;
         SceneObject* object = self->GetSceneObject();
-        const int count = static_cast<int>(object->Components().size());
-        for (int i = 0; i < count && i < static_cast<int>(object->Components().size()); ++i) {
-            Component* c = object->Components()[static_cast<size_t>(i)];
-            auto* handler = dynamic_cast<ITriggerHandler*>(c);
-            if (!handler || !c->IsAlive()) continue;
+        for (size_t i = 0; i < object->Components().size(); ++i) {
+            Handle<Component> c(object->Components()[i]);
+            auto* handler = dynamic_cast<ITriggerHandler*>(c.Get());
+            if (!handler) continue;
             try {
                 switch (e.kind) {
                     case EventKind::Enter:
@@ -150,16 +153,17 @@ void PhysicsWorld::Dispatch(const Event& e) {
                         break;
                 }
             } catch (...) {
-                Log::Error(DescribeCurrentException(), c);
+                Log::Error(DescribeCurrentException(), c.Get());
             }
-            if (self->m_slot < 0 || other->m_slot < 0) return;
+            if (!present()) break;
         }
     }
 }
 
 bool PhysicsWorld::Sees(const Collider& c, int layerMask, QueryTriggerInteraction triggers) const {
     if (!c.IsActiveAndEnabled()) return false;
-    if (!((1u << (static_cast<unsigned>(c.GetSceneObject()->Layer()) & 31u)) & static_cast<unsigned>(layerMask)))
+    if (!((1u << (static_cast<unsigned>(c.GetSceneObject()->Layer()) & 31u)) &
+          static_cast<unsigned>(layerMask)))
         return false;
     if (c.m_isTrigger) {
         if (triggers == QueryTriggerInteraction::Ignore) return false;
@@ -168,8 +172,8 @@ bool PhysicsWorld::Sees(const Collider& c, int layerMask, QueryTriggerInteractio
     return true;
 }
 
-size_t PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers,
-                                std::vector<RaycastHit>& out) const {
+size_t PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                QueryTriggerInteraction triggers, std::vector<RaycastHit>& out) const {
     out.clear();
     if (!(maxDistance >= 0)) return 0;
     for (Collider* c : m_colliders) {

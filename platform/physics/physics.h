@@ -11,8 +11,8 @@
 //      that take trigger hooks (in component order), with the second collider, and then the other way round.
 //      Pairs come in the order the colliders were enabled.
 // A hook may deactivate, disable or destroy what it likes: a collider that leaves (disabled, its object
-// deactivated or destroyed) is dropped from its contacts without an exit, and no further hook of this step
-// names it. A hook's exception is logged with the component as context, and the step goes on.
+// deactivated or destroyed) is dropped from its contacts without an exit and hears no further hook of the
+// step; the colliders it met still hear the events the step found with it. A hook's exception is logged with the component as context, and the step goes on.
 // Steady steps allocate nothing once the lists have grown to the number of colliders and contacts.
 #pragma once
 
@@ -124,10 +124,10 @@ struct Physics {
         RaycastHit hit;
         return Raycast(ray, hit, maxDistance, layerMask, triggers);
     }
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray,
-                                              float maxDistance = std::numeric_limits<float>::infinity(),
-                                              int layerMask = kDefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+        int layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
         std::vector<RaycastHit> hits;
         PhysicsWorld::Current().RaycastAll(ray, maxDistance, layerMask, triggers, hits);
         return hits;

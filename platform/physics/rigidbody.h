@@ -6,9 +6,9 @@
 // object at once. There are no collisions that push bodies apart: contacts are triggers only.
 #pragma once
 
+#include "platform/document/serialized_fields.h"
 #include "platform/engine/quaternion.h"
 #include "platform/engine/vector.h"
-#include "platform/document/serialized_fields.h"
 #include "platform/scene/component.h"
 
 namespace kavo::platform::physics {

@@ -1,6 +1,10 @@
 #include "startup/launcher/fsm_scene_states.h"
 
+#include "platform/core/errors.h"
+#include "platform/engine/log.h"
 #include "platform/gameframework/singleton_driver.h"
+#include "platform/gameframework/window_system.h"
+#include "startup/demo/ui_home_window.h"
 
 namespace kavo {
 
@@ -16,10 +20,16 @@ Routine WaitOneFrame() {
 
 void FsmSceneHome::OnEnter() {
     SingletonDriver::StartCoroutine(WaitOneFrame());
+    if (m_enterAction) m_enterAction();
+}
+
+void FsmSceneHome::OnExit() {
+    platform::gameframework::WindowSystem::CloseWindow<UIHomeWindow>();
 }
 
 void FsmSceneBattle::OnEnter() {
     SingletonDriver::StartCoroutine(WaitOneFrame());
+    if (m_roomFactory) _battleRoom = m_roomFactory();
 }
 
 void FsmSceneBattle::OnUpdate() {

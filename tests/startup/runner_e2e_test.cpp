@@ -15,6 +15,7 @@
 #include "platform/assets/crypto.h"
 #include "platform/assets/manifest.h"
 #include "platform/assets/streams.h"
+#include "platform/core/format.h"
 #include "platform/engine/settings_store.h"
 #include "tools/devserver/dev_server.h"
 #include "tools/packaging/package_builder.h"
@@ -373,6 +374,36 @@ TEST_F(RunnerTest, LimitsAndAnUnreachableServerEndTheRunWithTheReason) {
     RunResult rate = RunRunner({"--download-min-rate", "0"});
     EXPECT_EQ(rate.status, 2);
     EXPECT_TRUE(rate.Has("kavo-runner: --download-min-rate needs a positive number, got 0")) << rate.output;
+}
+
+// The demonstration shooter, entered through its hook once the module runs: home, a battle with one wave,
+// and home again; the same seed plays the same run.
+TEST_F(RunnerTest, TheDemoPlaysFromHomeToABattleAndHomeAgain) {
+    RunResult run = RunRunner({"--demo", "--data", data().string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("demo: the demonstration ran from home to battle and home again\n")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("demo: the demonstration ran from home to battle and home again\n"));
+    EXPECT_TRUE(run.Has("home window shows \"Ver : v")) << run.output;
+    EXPECT_TRUE(run.Has("tapped \"Start\": battle entered, home window closed")) << run.output;
+    EXPECT_TRUE(run.Has("room ready with pools player_ship, player_bullet, enemy_ship, enemy_bullet, asteroid01, "
+                        "asteroid02, asteroid03, explosion_asteroid, explosion_enemy, explosion_player"));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(run.Has(Format("spawn {0} at {1:F2} s after Ready", i + 1, 1.0 + 0.75 * i))) << i;
+    EXPECT_TRUE(run.Has("a player bullet met an asteroid, the ship flies on; the label reads \"Score : 1\""));
+    EXPECT_TRUE(run.Has("home again: room destroyed, battle window closed"));
+
+    // The demonstration's lines without their game times: the boot before it may take more or fewer frames.
+    auto demoLines = [](const std::string& output) {
+        std::string lines;
+        for (size_t at = output.find("demo: ["); at != std::string::npos; at = output.find("demo: [", at + 1)) {
+            const size_t text = output.find("] ", at) + 2;
+            lines += output.substr(text, output.find('\n', at) - text + 1);
+        }
+        return lines;
+    };
+    RunResult again = RunRunner({"--demo", "--data", (data() / "again").string()});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(demoLines(again.output), demoLines(run.output));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "startup/startup_status.h"
 #include "tools/alloc_count/allocation_counter.h"
 #include "tools/devserver/dev_server.h"
+#include "tools/kavo-runner/demo_scenario.h"
 #include "tools/packaging/package_builder.h"
 
 #ifndef KAVO_SAMPLE_CONTENT_DIR
@@ -83,7 +84,9 @@ constexpr const char* kUsage =
     "  --screen WxH           screen size in pixels (default 1080x2400)\n"
     "  --safe-area x,y,w,h    the screen's safe area in pixels, origin bottom-left (default: all of it)\n"
     "  --orientation O        portrait, portrait-upside-down, landscape-left or landscape-right\n"
-    "  --snapshot FILE.svg    at the end, write the canvases of the last frame as an SVG picture\n";
+    "  --snapshot FILE.svg    at the end, write the canvases of the last frame as an SVG picture\n"
+    "  --demo                 then play the demonstration shooter (seeded) from its home window to a battle and\n"
+    "                         back; the run ends with the demonstration's marker line\n";
 
 struct Options {
     std::optional<std::string> server;
@@ -98,6 +101,7 @@ struct Options {
     std::optional<kavo::Rect> safeArea;
     std::optional<kavo::platform::ui::ScreenOrientation> orientation;
     std::optional<fs::path> snapshot;
+    bool demo = false;
 };
 
 // A positive number by the platform's grammar.
@@ -111,6 +115,10 @@ std::optional<double> ParsePositive(const std::string& text) {
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--demo") {
+            options.demo = true;
+            continue;
+        }
         if (arg == "--realtime") {
             options.realtime = true;
             continue;
@@ -291,6 +299,9 @@ class Runner {
         std::printf("runner: root scene runs the module after %.3f s (%ld frames, %.3f s of game time)\n",
                     wall, frames, world.GetClock().Time());
         m_sink->PrintMarker();
+        if (m_options.demo) {
+            if (int status = RunDemo(world, dt); status != 0) return status;
+        }
         if (m_options.steadyFrames > 0) CountSteadyFrames(world, dt);
         if (!WriteSnapshot()) return 1;
         std::fflush(stdout);
@@ -303,6 +314,17 @@ class Runner {
         const auto result = kavo::platform::ui::WriteFrameSnapshot(*m_options.snapshot);
         std::printf("runner: %s %s\n", result.ok ? "snapshot written to" : "FAILED: snapshot:", result.message.c_str());
         return result.ok;
+    }
+
+    // The demonstration shooter, from DefaultPackage of the content (else of the built sample).
+    int RunDemo(kavo::platform::World& world, double dt) {
+        kavo::runner::DemoOptions demo;
+        demo.packageSource = m_options.content / "DefaultPackage";
+        if (!fs::is_directory(demo.packageSource))
+            demo.packageSource = fs::path(KAVO_SAMPLE_CONTENT_DIR) / "DefaultPackage";
+        demo.work = m_work;
+        demo.dt = dt;
+        return kavo::runner::RunDemoScenario(world, demo);
     }
 
     // Steps the running module's frames, then as many again under the allocation counter.

@@ -5,7 +5,8 @@
 // "." are skipped; any other extension is refused.
 // Bundles: all non-raw files directly inside one folder form one bundle, named after the folder
 // ("Assets/Res" → "assets_res"); bundles are encrypted with the bundle key (AES-128-CBC, zero padding).
-// Raw files (.bytes, .dll, .so, .bin, .sig) are stored one per package file, plain.
+// Raw files (.bytes, .dll, .so, .bin, .sig, and files without an extension) are stored one per package file,
+// plain.
 // Package file names: the SHA-256 of the bundle name and the stored bytes, so a changed file gets a new name;
 // ".bundle" or ".rawfile".
 // Output: the files, "<package>_<version>.manifest", ".hash" (its SHA-256) and last "<package>.version".

@@ -117,6 +117,8 @@ class ProviderBase : public AsyncOperationBase {
 
   protected:
     virtual void OnAllReleased() {}
+    // Replaces an address (manifest.h) by the location it stands for.
+    void ResolveAddress(const PackageState& state);
     std::weak_ptr<PackageState> m_package;
     std::string m_location;
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/async/task_completion_source.h"
@@ -299,6 +301,81 @@ TEST_F(TaskTest, AwaitersOfACoroutineResumeInOrderWhileEarlierOnesEnd) {
     }
     EXPECT_EQ(Tracker::alive, 0);
     EXPECT_EQ(journal.size(), 3u);
+}
+
+Task<int> KeepsTracker(Tracker, int value) {
+    co_return value;
+}
+
+Task<int> RelayKeepingTracker(Tracker, Task<int> inner) {
+    co_return co_await inner;
+}
+
+// A coroutine's parameters end with its body, awaited or not; the result stays with the task.
+TEST_F(TaskTest, AFinishedCoroutineLetsItsParametersGoAndKeepsItsResult) {
+    auto immediate = KeepsTracker(Tracker(), 4);
+    EXPECT_EQ(Tracker::alive, 0);
+    EXPECT_EQ(immediate.Result(), 4);
+
+    TaskCompletionSource<int> gate;
+    auto inner = RelayKeepingTracker(Tracker(), gate.GetTask());
+    auto outer = Relay(inner.Share());
+    EXPECT_EQ(Tracker::alive, 1);
+    gate.SetResult(6);
+    EXPECT_EQ(Tracker::alive, 0);
+    EXPECT_EQ(inner.Result() + outer.Result(), 12);
+}
+
+// Holds the only task of the coroutine it is a parameter of, and drops it when the frame goes.
+struct DropsOwnTask {
+    std::shared_ptr<Task<int>> slot;
+    ~DropsOwnTask() {
+        if (slot) *slot = Task<int>();
+    }
+};
+
+Task<int> OwnedByItsParameter(DropsOwnTask, Task<int> gate) {
+    co_return co_await gate;
+}
+
+Task<int> AwaitThenRun(Task<int>& task, std::function<void()> after) {
+    const int value = co_await task;
+    after();
+    co_return value;
+}
+
+// The last task can go while the state's coroutine is still on its way out, or while other awaiters still
+// wait on it: neither frees it early (the sanitizer build checks the memory).
+TEST_F(TaskTest, TheLastTaskMayGoWhileTheCoroutineEndsOrOthersStillWait) {
+    auto slot = std::make_shared<Task<int>>();
+    TaskCompletionSource<int> gate;
+    *slot = OwnedByItsParameter(DropsOwnTask{slot}, gate.GetTask());
+    gate.SetResult(1);
+    EXPECT_FALSE(slot->IsValid());
+
+    TaskCompletionSource<int> tcs;
+    auto held = std::make_unique<Task<int>>(Relay(tcs.GetTask()));
+    auto first = AwaitThenRun(*held, [&] { held.reset(); });
+    auto second = AwaitThenRun(*held, [] {});
+    tcs.SetResult(8);
+    EXPECT_FALSE(held);
+    EXPECT_EQ(first.Result() + second.Result(), 16);
+}
+
+// Frame memory is recycled per thread; a thread's cache goes with it (the sanitizer build checks leaks).
+TEST_F(TaskTest, TasksOnAnotherThreadGiveTheirFramesBackWhenItEnds) {
+    int sum = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            std::vector<Task<int>> held;
+            for (int j = 0; j < 100; ++j)
+                held.push_back(KeepsTracker(Tracker(), 1));  // more than a thread caches
+            for (auto& task : held)
+                sum += task.Result();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(sum, 10'000);
 }
 
 TEST_F(TaskTest, WhenAllWaitsForEveryTask) {

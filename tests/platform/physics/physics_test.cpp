@@ -34,8 +34,12 @@ namespace shapes = platform::physics::detail;
 class TriggerLog : public platform::Behaviour, public ITriggerHandler {
   public:
     std::vector<std::string>* log = nullptr;
-    std::string onExitDeactivate;  // deactivates its own object when it leaves this one
-    void OnTriggerEnter(Collider& other) override { Note("Enter", other); }
+    std::string onExitDeactivate;   // deactivates its own object when it leaves this one
+    std::string onEnterDeactivate;  // and when it meets this one
+    void OnTriggerEnter(Collider& other) override {
+        Note("Enter", other);
+        if (other.Name() == onEnterDeactivate) GetSceneObject()->SetActive(false);
+    }
     void OnTriggerStay(Collider& other) override { Note("Stay", other); }
     void OnTriggerExit(Collider& other) override {
         Note("Exit", other);
@@ -76,7 +80,12 @@ TEST_F(KavoTest, ShapesOverlapByTheirWorldPose) {
         {"sphere off the box's corner", sphere.Get(), {1.4f, 1.4f, 0}, box.Get(), {0, 0, 0}, false},
         {"capsule end reaching the box", capsule.Get(), {0, 1.9f, 0}, box.Get(), {0, 0, 0}, true},
         {"capsule beside the box", capsule.Get(), {1.6f, 0, 0}, box.Get(), {0, 0, 0}, false},
-        {"sphere beside the capsule's middle", sphere.Get(), {0.99f, 0.2f, 0}, capsule.Get(), {0, 0, 0}, true},
+        {"sphere beside the capsule's middle",
+         sphere.Get(),
+         {0.99f, 0.2f, 0},
+         capsule.Get(),
+         {0, 0, 0},
+         true},
         {"sphere above the capsule", sphere.Get(), {0, 2.01f, 0}, capsule.Get(), {0, 0, 0}, false},
     };
     for (const Case& c : cases) {
@@ -233,6 +242,25 @@ TEST_F(KavoTest, AHookThatDeactivatesItsObjectEndsItsContactsInThatStep) {
     EXPECT_FALSE(bullet->GetSceneObject()->ActiveSelf());
     EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
     EXPECT_EQ(PhysicsWorld::Current().ColliderCount(), 2u);
+}
+
+TEST_F(KavoTest, AColliderThatLeavesInAHookHearsNoMoreButIsStillHeard) {
+    world().GetClock().SetFixedDeltaTime(0.25f);
+    std::vector<std::string> log;
+    auto rock = Place<SphereCollider>("rock", {0, 0, 0}, true);  // enabled first: its side runs first
+    auto rockLog = rock->GetSceneObject()->AddComponent<TriggerLog>();
+    rockLog->log = &log;
+    rockLog->onEnterDeactivate = "bullet";
+    rock->GetSceneObject()->AddComponent<Rigidbody>()->SetUseGravity(false);
+    auto bullet = Place<SphereCollider>("bullet", {0, 0, 0.5f}, true);
+    bullet->GetSceneObject()->AddComponent<TriggerLog>()->log = &log;
+    auto third = Place<SphereCollider>("third", {0, 0, -0.5f}, true);
+    third->GetSceneObject()->AddComponent<TriggerLog>()->log = &log;
+    world().Step(0.25);
+    // The rock left in its first hook: it hears nothing more, but what it met still hears it. (The bullet and
+    // the third do not meet: neither moves with a rigid body.)
+    EXPECT_EQ(log, (std::vector<std::string>{"rock>Enter:bullet", "bullet>Enter:rock", "third>Enter:rock"}));
+    EXPECT_EQ(PhysicsWorld::Current().ContactCount(), 0u);
 }
 
 TEST_F(KavoTest, SteadyPhysicsStepsAllocateNothing) {
