@@ -34,6 +34,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform_utility.h"
+#include "sample/hot_update/sample_sections.h"
 #include "startup/hot_res_mgr.h"
 
 namespace kavo::sample {
@@ -127,6 +128,8 @@ Task<void> RegisterManagers() {
     co_await center->Register(PanelMgr::Inst());
     co_await center->Register(SampleGameMgr::Inst());
     SampleGameMgr::Inst()->SetEnabled(true);
+    for (auto& section : Sections())
+        co_await section->RegisterManagers();
 }
 
 // ---- the interface root and its input block, shown on the log ----
@@ -205,8 +208,12 @@ class SampleMainPanel : public BasePanel {};
 
 // The binding records of the module's interface templates (what its code generator would write).
 std::vector<UIBindVo> SampleBindRecords() {
-    return {{&TypeOf<BasePanel>(), &TypeOf<SampleMainPanel>(), &TypeOf<SampleMainPanel>(), "Common",
-             "SampleMain"}};
+    std::vector<UIBindVo> records = {
+        {&TypeOf<BasePanel>(), &TypeOf<SampleMainPanel>(), &TypeOf<SampleMainPanel>(), "Common", "SampleMain"}};
+    AddPanelBindRecords(records);
+    for (const auto& section : Sections())
+        section->AddBindRecords(records);
+    return records;
 }
 
 // On the static resources: keeps them across the root scene load.
@@ -225,10 +232,23 @@ class SampleRoot : public platform::Behaviour {
   private:
     static Task<void> Run() {
         co_await CheckInterfaceRoot();
+        co_await RunPanelRoad();
         Log::Info(Format("sample module: root scene running (managers ready: {0})",
                          SampleGameMgr::Exist() && SampleGameMgr::Inst()->InitedSucceed()));
     }
 };
+
+std::vector<std::unique_ptr<SampleSection>>& Sections() {
+    static std::vector<std::unique_ptr<SampleSection>> sections;
+    return sections;
+}
+
+void MakeSections() {
+    Sections().clear();
+    for (auto make : {&MakeRedDotSection, &MakeDisplaySection, &MakeListSection}) {
+        if (auto section = make()) Sections().push_back(std::move(section));
+    }
+}
 
 }  // namespace kavo::sample
 
@@ -239,6 +259,7 @@ KAVO_COMPONENT(kavo::sample::SampleRoot, kavo::platform::Behaviour);
 KAVO_MODULE_ENTRY(host) {
     using namespace kavo;
     sample::SampleAssets::Install();
+    sample::MakeSections();
     // Before the managers: the panel manager's initialisation reads the records.
     UIBindHelper::InternalGameGetUIBindVoFunc = &sample::SampleBindRecords;
     SchedulerMgr::Inst();

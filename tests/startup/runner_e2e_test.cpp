@@ -2,16 +2,13 @@
 // port, patched into a data folder and launched up to the module's root scene.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../platform/assets/assets_test_util.h"
+#include "runner_kit.h"
 #include "platform/assets/crypto.h"
 #include "platform/assets/manifest.h"
 #include "platform/assets/streams.h"
@@ -20,58 +17,15 @@
 #include "tools/devserver/dev_server.h"
 #include "tools/packaging/package_builder.h"
 
-extern char** environ;
-
 namespace kavo {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
 
-constexpr const char* kMarker = "sample module: root scene running";
-
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr
-
-    bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
-    int CountOf(const std::string& text) const {
-        int count = 0;
-        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-            ++count;
-        return count;
-    }
-};
-
-// Runs kavo-runner with `args` and waits for it.
-RunResult RunRunner(std::vector<std::string> args) {
-    args.insert(args.begin(), KAVO_RUNNER_PATH);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    RunResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    if (spawned != 0) return result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
+constexpr const char* kMarker = test::kSampleMarker;
+using test::RunResult;
+using test::RunRunner;
 
 // Changes the four bytes at `at` so that the CRC-32 of `bytes` is `crc` again. CRC-32 is affine over
 // GF(2): each bit of the window changes the CRC by a fixed vector, and a set of those bits cancels
@@ -109,18 +63,10 @@ void RestoreCrc32(Bytes& bytes, std::size_t at, std::uint32_t crc) {
     }
 }
 
-class RunnerTest : public ::testing::Test {
+class RunnerTest : public ::testing::Test, protected test::SampleContentFolder {
   protected:
-    void SetUp() override { fs::copy(KAVO_SAMPLE_CONTENT_DIR, content(), fs::copy_options::recursive); }
-
-    fs::path content() const { return dir / "content"; }
-    fs::path data() const { return dir / "data"; }
+    using test::SampleContentFolder::Run;
     fs::path Dll(const std::string& name) const { return content() / "RawPackage/Assets/DllBytes" / name; }
-    RunResult Run(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--content", content().string(), "--data", data().string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunRunner(args);
-    }
 
     // Packs the content as the runner does, into a folder the test serves itself so it can shape what
     // the server says. Returns the folder of the files ("<root>/PC/vesko_old").
@@ -153,8 +99,6 @@ class RunnerTest : public ::testing::Test {
         }
         return false;
     }
-
-    test::TempDir dir;
 };
 
 TEST_F(RunnerTest, TheFirstRunDownloadsBothPackagesAndASecondRunOnlyWhatChanged) {

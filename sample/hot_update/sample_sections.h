@@ -1,0 +1,50 @@
+// The sample panel's sections: each interface feature the sample shows lives in a section of its own, with
+// its own content and log lines, so that the panel road and each feature can change apart. The road
+// ("SampleHome", then "SamplePanel") calls every section at three points, in the order of `Sections()`.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "panels/base_panel.h"
+#include "panels/ui_bind_helper.h"
+#include "platform/async/task.h"
+
+namespace kavo::sample {
+
+class SampleSection {
+  public:
+    virtual ~SampleSection() = default;
+
+    // The binding records of the section's own interface templates (read when the panel manager starts).
+    virtual void AddBindRecords(std::vector<UIBindVo>& records) const { (void)records; }
+    // Registers the section's managers; runs once the module's own managers are registered.
+    virtual Task<void> RegisterManagers() { co_return; }
+    // "SamplePanel" is open (after its own road steps, before its close button is tapped).
+    virtual Task<void> WhileOpen(BasePanel& panel) {
+        (void)panel;
+        co_return;
+    }
+    // "SamplePanel" has been closed into its cache and opened again from it.
+    virtual Task<void> AfterReopen(BasePanel& panel) {
+        (void)panel;
+        co_return;
+    }
+    // "SamplePanel" has been closed for good and its object destroyed.
+    virtual Task<void> AfterDestroy() { co_return; }
+};
+
+// One factory per section, each in the section's own file; null for a section with nothing to show.
+std::unique_ptr<SampleSection> MakeRedDotSection();
+std::unique_ptr<SampleSection> MakeDisplaySection();
+std::unique_ptr<SampleSection> MakeListSection();
+
+// The module's sections, made at its entry, in road order.
+std::vector<std::unique_ptr<SampleSection>>& Sections();
+
+// The panel road, in sample_panels.cpp: the binding records of its panels, and the road itself, which the
+// root scene runs once the interface root has been checked.
+void AddPanelBindRecords(std::vector<UIBindVo>& records);
+Task<void> RunPanelRoad();
+
+}  // namespace kavo::sample
