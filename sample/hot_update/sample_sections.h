@@ -1,6 +1,7 @@
 // The sample panel's sections: each interface feature the sample shows lives in a section of its own, with
 // its own content and log lines, so that the panel road and each feature can change apart. The road
-// ("SampleHome", then "SamplePanel") calls every section at three points, in the order of `Sections()`.
+// ("SampleHome", then "SamplePanel") calls every section at the points below, in the order of `Sections()`;
+// at its end it opens "SamplePanel" once more (a new object) and leaves it open for the last frame.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,12 @@ class SampleSection {
     virtual void AddBindRecords(std::vector<UIBindVo>& records) const { (void)records; }
     // Registers the section's managers; runs once the module's own managers are registered.
     virtual Task<void> RegisterManagers() { co_return; }
+    // A new "SamplePanel" object has been made and opened: build the section's content inside the panel's
+    // container named after the section ("RedDotSection", "DisplaySection", "ListSection").
+    virtual Task<void> OnPanelCreated(BasePanel& panel) {
+        (void)panel;
+        co_return;
+    }
     // "SamplePanel" is open (after its own road steps, before its close button is tapped).
     virtual Task<void> WhileOpen(BasePanel& panel) {
         (void)panel;
