@@ -79,8 +79,8 @@ constexpr int kTapRow = 40;
 constexpr int kScrollRow = 900;
 constexpr float kScrollTime = 0.5f;
 
-// Where a list sits in the band: its top below the band's top, its size; cells of `cell` units along the
-// scroll axis.
+// Where a list sits in the band: its top edge below the band's top, and its size (ten cells of its
+// template along the scroll axis).
 struct ListShape {
     const char* name;
     bool vertical;
@@ -200,6 +200,7 @@ class SampleListView final : public CycleListTemplateAsyncSource {
         m_viewport = Handle<RectTransform>(list.viewport());
         m_adapter = std::make_unique<Adapter>(list, [](int, const std::string& record, TCell& cell,
                                                        bool selected) { cell.Show(record, selected); });
+        if (!m_adapter->Connected()) return;  // the cell class has no record: the registry has logged it
         m_adapter->SetOnClickInfo("OnClick",
                                   [this](int index, const std::string& record, TCell& cell, bool selected) {
                                       cell.Show(record, selected);
@@ -227,6 +228,7 @@ class SampleListView final : public CycleListTemplateAsyncSource {
     }
 
     Task<void> Fill() {
+        if (!Alive()) co_return;
         co_await m_adapter->SetDataRefresh(Records(m_shape.vertical ? "Row" : "Col"));
         if (!Alive()) co_return;
         Log::Info(Format("sample module: {0} fed by KAVOCycleList with {1} records, {2} {3} visible",
@@ -236,6 +238,7 @@ class SampleListView final : public CycleListTemplateAsyncSource {
     // A held drag of exactly `cells` cells toward the list's end: the drag begins with the first step of a
     // cell, then `cells` more steps move the content.
     Task<void> Drag(int cells) {
+        if (!Alive()) co_return;
         const float cellPx = CellPixels();
         const ScreenBox view = ScreenBoxOf(*m_viewport);
         const int steps = cells + 1;
@@ -261,6 +264,7 @@ class SampleListView final : public CycleListTemplateAsyncSource {
 
     // A tap on the middle of cell `index`, which must be in the window.
     Task<void> Tap(int index) {
+        if (!Alive()) co_return;
         auto cell = m_adapter->GetItemByIndex(index, false);
         if (!cell || !cell->OwnerRectTransform) {
             Log::Error(
@@ -279,6 +283,7 @@ class SampleListView final : public CycleListTemplateAsyncSource {
     }
 
     Task<void> ScrollToCellWithinTime(int index, float time) {
+        if (!Alive()) co_return;
         const double start = platform::CurrentClock().Time();
         co_await m_adapter->ScrollToCellWithinTime(index, time);
         if (!Alive()) co_return;
@@ -354,7 +359,8 @@ class SampleListView final : public CycleListTemplateAsyncSource {
 
 // The two lists of one "SamplePanel" object.
 struct SampleLists {
-    SampleLists(SceneObject& band) : vertical(band, kVerticalShape), horizontal(band, kHorizontalShape) {}
+    explicit SampleLists(SceneObject& band)
+        : vertical(band, kVerticalShape), horizontal(band, kHorizontalShape) {}
     SampleListView<SampleListRow> vertical;
     SampleListView<SampleListColumn> horizontal;
 };
@@ -377,33 +383,25 @@ class ListSection final : public SampleSection {
             co_return;
         }
         m_lists = std::make_unique<SampleLists>(*band);
-        SampleLists* lists = m_lists.get();
-        co_await lists->vertical.Fill();
-        if (lists != m_lists.get()) co_return;
-        co_await lists->horizontal.Fill();
+        co_await m_lists->vertical.Fill();
+        co_await m_lists->horizontal.Fill();
     }
 
     Task<void> WhileOpen(BasePanel& panel) override {
         (void)panel;
-        SampleLists* lists = m_lists.get();
-        if (!lists || !lists->vertical.Alive() || !lists->horizontal.Alive()) co_return;
-        co_await lists->vertical.Drag(kDragCells);
-        if (lists != m_lists.get()) co_return;
-        co_await lists->vertical.Tap(kTapRow);
-        if (lists != m_lists.get()) co_return;
-        co_await lists->vertical.ScrollToCellWithinTime(kScrollRow, kScrollTime);
-        if (lists != m_lists.get()) co_return;
-        co_await lists->horizontal.Drag(kDragCells);
+        if (!m_lists || !m_lists->vertical.Alive() || !m_lists->horizontal.Alive()) co_return;
+        co_await m_lists->vertical.Drag(kDragCells);
+        co_await m_lists->vertical.Tap(kTapRow);
+        co_await m_lists->vertical.ScrollToCellWithinTime(kScrollRow, kScrollTime);
+        co_await m_lists->horizontal.Drag(kDragCells);
     }
 
     Task<void> AfterReopen(BasePanel& panel) override {
         (void)panel;
-        if (SampleLists* lists = m_lists.get()) {
-            co_await NextFrame();
-            if (lists != m_lists.get()) co_return;
-            lists->vertical.LogPosition("after the reopen");
-            lists->horizontal.LogPosition("after the reopen");
-        }
+        if (!m_lists) co_return;
+        co_await NextFrame();
+        m_lists->vertical.LogPosition("after the reopen");
+        m_lists->horizontal.LogPosition("after the reopen");
     }
 
     Task<void> AfterDestroy() override {
@@ -412,6 +410,8 @@ class ListSection final : public SampleSection {
     }
 
   private:
+    // The lists of the panel object now open. The road runs the hooks one after another, so they stay
+    // while a hook runs; each view step checks that its list is still there after every wait.
     std::unique_ptr<SampleLists> m_lists;
 };
 
