@@ -39,10 +39,6 @@ using platform::SceneObject;
 using platform::Transform;
 using platform::TransformKind;
 
-// Shared with the module's own checks (sample_module.cpp).
-Vector2 ScreenPointOf(const platform::RectTransform& rect, const platform::render::Camera* eventCamera);
-Task<void> TapAndSettle(Vector2 point);
-
 // A list cell: a tinted back with a label, raising "OnClick" when tapped.
 class SampleListCell : public BaseComponent {
   public:
