@@ -19,6 +19,8 @@ class SampleLists : public ::testing::TestWithParam<int> {
     const test::RunResult& Run() const {
         return GetParam() == 0 ? test::PlayedSample().first : test::PlayedSample().second;
     }
+    // Every test reads a run that reached its end.
+    void SetUp() override { ASSERT_EQ(Run().status, 0) << Run().output; }
     // A failure shows the module's own lines of the run.
     void TearDown() override {
         if (!HasFailure()) return;
@@ -42,7 +44,6 @@ const ListCase kLists[] = {{"SampleListVertical", "rows", "row", "top"},
 
 TEST_P(SampleLists, BothListsHoldTheRecordsAndADragOf35CellsShowsCells35To44) {
     const test::RunResult& run = Run();
-    ASSERT_EQ(run.status, 0) << run.output;
     for (const ListCase& list : kLists) {
         SCOPED_TRACE(list.name);
         const std::string prefix = std::string("sample module: ") + list.name;
@@ -58,7 +59,6 @@ TEST_P(SampleLists, BothListsHoldTheRecordsAndADragOf35CellsShowsCells35To44) {
 
 TEST_P(SampleLists, ATapOnRow40ReportsItSelected) {
     const test::RunResult& run = Run();
-    ASSERT_EQ(run.status, 0) << run.output;
     const size_t tapping = run.At("sample module: SampleListVertical tapping row 40 at");
     const size_t reported = run.At("sample module: SampleListVertical row 40 reports selected True");
     ASSERT_NE(tapping, std::string::npos);
@@ -69,7 +69,6 @@ TEST_P(SampleLists, ATapOnRow40ReportsItSelected) {
 
 TEST_P(SampleLists, ScrollingToRow900WithinHalfASecondEndsWithItAtTheTopEdge) {
     const test::RunResult& run = Run();
-    ASSERT_EQ(run.status, 0) << run.output;
     const std::regex scrolled(
         R"(sample module: SampleListVertical ScrollToCellWithinTime\(900, 0\.5\) ended after ([0-9.]+) s: )"
         R"(first visible row 900 at 0\.0 from the top edge, visible rows 900-909)");
@@ -81,7 +80,6 @@ TEST_P(SampleLists, ScrollingToRow900WithinHalfASecondEndsWithItAtTheTopEdge) {
 
 TEST_P(SampleLists, FewCellsLiveAndEveryGetIsMatchedByAReturnOrAShownCell) {
     const test::RunResult& run = Run();
-    ASSERT_EQ(run.status, 0) << run.output;
     // After the vertical drag, after the scroll to row 900, after the horizontal drag.
     const std::regex pool(
         R"(sample module: (SampleList\w+) pool: (\d+) (?:rows|columns) alive \(viewport (\d+) \+ 2 at most\), )"
@@ -105,7 +103,6 @@ TEST_P(SampleLists, FewCellsLiveAndEveryGetIsMatchedByAReturnOrAShownCell) {
 
 TEST_P(SampleLists, TheLastFramesSnapshotShowsTheCellsOfBothLists) {
     const test::SampleRuns& runs = test::PlayedSample();
-    ASSERT_EQ(Run().status, 0) << Run().output;
     std::ifstream in(GetParam() == 0 ? runs.firstSnapshot : runs.secondSnapshot);
     ASSERT_TRUE(in) << "no snapshot";
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
