@@ -53,7 +53,8 @@ double UnscaledNow() {
     return platform::CurrentClock().UnscaledTime();
 }
 
-// Waits for `done`, at most kPatienceSeconds of unscaled time; whether it came.
+// Waits for `done`, at most kPatienceSeconds of unscaled time; whether it came. Give it a closure that
+// captures by reference only: g++ 12 destroys a closure converted inside a co_await expression twice.
 Task<bool> WaitFor(std::function<bool()> done) {
     const double until = UnscaledNow() + kPatienceSeconds;
     while (!done()) {
@@ -141,7 +142,7 @@ class RedDotSection final : public SampleSection {
         mgr->SetCount(kQuest, 3);
         Log::Info(Format("sample module: SetCount {0} 2, {1} 3; before the flush red dot {2} {3}",
                          Name(kMail), Name(kQuest), Name(kParent), BadgeState()));
-        const bool flushed = co_await WaitFor([mgr] { return mgr->PendingCount() == 0; });
+        const bool flushed = co_await WaitFor([&mgr] { return mgr->PendingCount() == 0; });
         if (!flushed) Log::Error("sample module: the red dot counts were not flushed in time");
         Log::Info(Format("sample module: after the flush red dot {0} {1}", Name(kParent), BadgeState()));
 
@@ -161,7 +162,7 @@ class RedDotSection final : public SampleSection {
                          CurrentLanguage()));
         const bool accepted = localize->SetLanguage(kEnglish, true);
         const bool switched =
-            co_await WaitFor([localize] { return localize->CurrentLanguage() == kEnglish; });
+            co_await WaitFor([&localize] { return localize->CurrentLanguage() == kEnglish; });
         if (!switched) Log::Error("sample module: English did not become the current language in time");
         Log::Info(Format(
             "sample module: SetLanguage(English, True) answered {0}; title \"{1}\", hint \"{2}\" in {3}",
