@@ -110,7 +110,10 @@ std::string UIDataBindTextBase::FixedText(const UIDataValue& value, EUIBindDataT
 }
 
 void UIDataBindTextBase::OnValueChanged() {
-    platform::ui::TextBase* label = ExistText();
+    Show(ExistText());
+}
+
+void UIDataBindTextBase::Show(platform::ui::TextBase* label) {
     if (!label) return;
     const auto& entries = m_DataSelectDic.Entries();
     if (entries.empty()) {
@@ -169,6 +172,12 @@ platform::ui::TextBase* UIDataBindTextOf<Label>::ExistText() {
     if (Label* label = m_Text.Get()) return label;
     m_Text = GetComponent<Label>();
     return m_Text.Get();
+}
+
+template <class Label>
+void UIDataBindTextOf<Label>::OnValueChanged() {
+    // The label class is known here: its lookup is not one more virtual call per update.
+    Show(UIDataBindTextOf::ExistText());
 }
 
 template class UIDataBindTextOf<platform::ui::Text>;

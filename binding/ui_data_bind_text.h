@@ -51,6 +51,8 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     // Takes the label again when missing; the label, or null when there is none. One update reads it once
     // and enables it and sets its text directly.
     virtual platform::ui::TextBase* ExistText() = 0;
+    // The update, with the label or null.
+    void Show(platform::ui::TextBase* label);
     // Turns a text into what the label class shows (a plain label reads "\\n" as a line break).
     virtual void AdaptText(std::string& text) const { (void)text; }
 
@@ -78,6 +80,7 @@ class UIDataBindTextOf : public UIDataBindTextBase {
   public:
     platform::Handle<Label> GetText() const { return m_Text; }
     void SetTextComponent(platform::Handle<Label> label) { m_Text = std::move(label); }
+    void OnValueChanged() override;
 
   protected:
     void OnInit() override;

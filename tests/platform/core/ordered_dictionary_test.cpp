@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ TEST(OrderedDictionaryTest, BehavesTheSameScannedAndIndexed) {
         Dict assigned;
         assigned.Add("old", 1);
         assigned = copy;
-        for (const Dict* c : {&copy, &assigned}) {
+        for (const Dict* c : std::initializer_list<const Dict*>{&copy, &assigned}) {
             EXPECT_EQ(*c, d);
             EXPECT_EQ(c->At("new"), 7);
             EXPECT_FALSE(c->ContainsKey("old"));
