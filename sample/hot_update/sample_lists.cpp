@@ -1,8 +1,9 @@
 // The sample panel's section for the recycling lists: inside "ListSection" a vertical list and its
 // horizontal twin, each fed by KAVOCycleList with 1000 records, their cells made from the templates
 // "SampleListRow" and "SampleListColumn". While the panel is open the section drags each list by 35 cells
-// with inertia off, taps row 40 and scrolls the vertical list to row 900 within half a second, logging what
-// is visible, how many cells are alive and how many the list took from and gave back to the adapter's pool.
+// with inertia off, taps row 40 and scrolls the vertical list to row 900 within half a second, then flings
+// the twin by 35 columns in one frame, logging what is visible, how many cells are alive and how many the
+// list took from and gave back to the adapter's pool.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -231,29 +232,33 @@ class SampleListView final : public CycleListTemplateAsyncSource {
                          m_shape.name, m_adapter->TotalCount(), Cells(), VisibleRange()));
     }
 
-    // A held drag of exactly `cells` cells toward the list's end: the drag begins with the first step of a
-    // cell, then `cells` more steps move the content.
-    Task<void> Drag(int cells) {
+    // A held drag of exactly `cells` cells toward the list's end: pressed, the first step of a cell
+    // begins the drag, then `cells` more cells move the content, a cell a frame or (`oneFrame`, a fling)
+    // all in one frame, and the pointer is released where it stopped.
+    Task<void> Drag(int cells, bool oneFrame) {
         if (!Alive()) co_return;
         const float cellPx = CellPixels();
         const ScreenBox view = ScreenBoxOf(*m_viewport);
-        const int steps = cells + 1;
-        Vector2 from, to;
-        if (m_shape.vertical) {
-            from = {(view.min.x + view.max.x) / 2, view.min.y + cellPx / 2};
-            to = from + Vector2(0, cellPx * static_cast<float>(steps));
-        } else {
-            from = {view.max.x - cellPx / 2, (view.min.y + view.max.y) / 2};
-            to = from - Vector2(cellPx * static_cast<float>(steps), 0);
+        const Vector2 from = m_shape.vertical
+                                 ? Vector2((view.min.x + view.max.x) / 2, view.min.y + cellPx / 2)
+                                 : Vector2(view.max.x - cellPx / 2, (view.min.y + view.max.y) / 2);
+        const Vector2 cell = m_shape.vertical ? Vector2(0, cellPx) : Vector2(-cellPx, 0);
+        using platform::input::ScriptedInput;
+        ScriptedInput::Press(from);
+        ScriptedInput::MoveTo(from + cell);
+        for (int moved = 0; moved < cells;) {
+            moved = oneFrame ? cells : moved + 1;
+            ScriptedInput::MoveTo(from + cell * static_cast<float>(moved + 1));
         }
-        platform::input::ScriptedInput::Drag(from, to, steps);
+        ScriptedInput::Release(from + cell * static_cast<float>(cells + 1));
         co_await PlayInput();
         if (!Alive()) co_return;
         const CycleListBase::ItemAtEdge first = m_list->GetFirstItem();
         Log::Info(
-            Format("sample module: {0} dragged {1} {2} with inertia {3}: visible {2} {4}, first {5} {6} "
-                   "at {7:F1} from the {8} edge",
-                   m_shape.name, cells, Cells(), m_list->inertia() ? "on" : "off", VisibleRange(), Cell(),
+            Format("sample module: {0} {1} {2} {3}{4} with inertia {5}: visible {3} {6}, first {7} {8} at "
+                   "{9:F1} from the {10} edge",
+                   m_shape.name, oneFrame ? "flung" : "dragged", cells, Cells(),
+                   oneFrame ? " in one frame" : "", m_list->inertia() ? "on" : "off", VisibleRange(), Cell(),
                    first.index, Shown(first.offset), Edge()));
         LogPool();
     }
@@ -386,10 +391,12 @@ class ListSection final : public SampleSection {
     Task<void> WhileOpen(BasePanel& panel) override {
         (void)panel;
         if (!m_lists || !m_lists->vertical.Alive() || !m_lists->horizontal.Alive()) co_return;
-        co_await m_lists->vertical.Drag(kDragCells);
+        co_await m_lists->vertical.Drag(kDragCells, false);
         co_await m_lists->vertical.Tap(kTapRow);
         co_await m_lists->vertical.ScrollToCellWithinTime(kScrollRow, kScrollTime);
-        co_await m_lists->horizontal.Drag(kDragCells);
+        // The twin: the same drag, then as far again in one frame (the window jumps over the lines between).
+        co_await m_lists->horizontal.Drag(kDragCells, false);
+        co_await m_lists->horizontal.Drag(kDragCells, true);
     }
 
     Task<void> AfterReopen(BasePanel& panel) override {

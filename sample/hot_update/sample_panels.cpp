@@ -227,8 +227,10 @@ void AddPanelBindRecords(std::vector<UIBindVo>& records) {
 
 namespace {
 
+// Calls one hook of every section, in road order, and says so on the log.
 template <class Hook>
-Task<void> ForEachSection(Hook hook) {
+Task<void> ForEachSection(std::string_view hookName, Hook hook) {
+    Log::Info(Format("sample module: SamplePanel sections: {0}", hookName));
     for (auto& section : Sections())
         co_await hook(*section);
 }
@@ -326,9 +328,9 @@ Task<void> RunPanelRoad() {
     std::shared_ptr<SamplePanel> panel = co_await OpenSamplePanel(*mgr, "from SampleHome", "first open");
     if (!panel) co_return;
     Log::Info(Format("sample module: SampleHome behind it: active {0}", home->ActiveSelf()));
-    co_await ForEachSection([&](SampleSection& s) { return s.OnPanelCreated(*panel); });
+    co_await ForEachSection("OnPanelCreated", [&](SampleSection& s) { return s.OnPanelCreated(*panel); });
     co_await ShowSampleView(*panel);
-    co_await ForEachSection([&](SampleSection& s) { return s.WhileOpen(*panel); });
+    co_await ForEachSection("WhileOpen", [&](SampleSection& s) { return s.WhileOpen(*panel); });
     if (!co_await TapClose(*mgr, *panel, *home)) co_return;
 
     std::shared_ptr<SamplePanel> again =
@@ -336,7 +338,7 @@ Task<void> RunPanelRoad() {
     if (!again) co_return;
     Log::Info(
         Format("sample module: SamplePanel reopened within its cache time: same object {0}", again == panel));
-    co_await ForEachSection([&](SampleSection& s) { return s.AfterReopen(*again); });
+    co_await ForEachSection("AfterReopen", [&](SampleSection& s) { return s.AfterReopen(*again); });
 
     // Closed for good: the cache time runs out and destroys the object.
     co_await mgr->ClosePanelAsync(std::string(kPanelName));
@@ -356,11 +358,11 @@ Task<void> RunPanelRoad() {
         Format("sample module: SamplePanel cache time ran out after {0:F1} s: object destroyed {1}, panel "
                "freed {2}, record empty {3}",
                GameTime() - closedAt, !owner, weak.expired(), mgr->GetPanel(kPanelName) == nullptr));
-    co_await ForEachSection([](SampleSection& s) { return s.AfterDestroy(); });
+    co_await ForEachSection("AfterDestroy", [](SampleSection& s) { return s.AfterDestroy(); });
 
     std::shared_ptr<SamplePanel> last = co_await OpenSamplePanel(*mgr, "last", "last open, a new object");
     if (!last) co_return;
-    co_await ForEachSection([&](SampleSection& s) { return s.OnPanelCreated(*last); });
+    co_await ForEachSection("OnPanelCreated", [&](SampleSection& s) { return s.OnPanelCreated(*last); });
     Log::Info("sample module: the panel road is done; SamplePanel stays open");
 }
 

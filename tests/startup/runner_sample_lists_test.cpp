@@ -57,6 +57,12 @@ TEST_P(SampleLists, BothListsHoldTheRecordsAndADragOf35CellsShowsCells35To44) {
     }
 }
 
+TEST_P(SampleLists, AFlingOf35ColumnsInOneFrameJumpsTheTwinToColumns70To79) {
+    EXPECT_TRUE(
+        Run().Has("sample module: SampleListHorizontal flung 35 columns in one frame with inertia off: "
+                  "visible columns 70-79, first column 70 at 0.0 from the left edge"));
+}
+
 TEST_P(SampleLists, ATapOnRow40ReportsItSelected) {
     const test::RunResult& run = Run();
     const size_t tapping = run.At("sample module: SampleListVertical tapping row 40 at");
@@ -80,7 +86,7 @@ TEST_P(SampleLists, ScrollingToRow900WithinHalfASecondEndsWithItAtTheTopEdge) {
 
 TEST_P(SampleLists, FewCellsLiveAndEveryGetIsMatchedByAReturnOrAShownCell) {
     const test::RunResult& run = Run();
-    // After the vertical drag, after the scroll to row 900, after the horizontal drag.
+    // After the vertical drag, after the scroll to row 900, after the horizontal drag and its fling.
     const std::regex pool(
         R"(sample module: (SampleList\w+) pool: (\d+) (?:rows|columns) alive \(viewport (\d+) \+ 2 at most\), )"
         R"((\d+) gets, (\d+) returns to the pool)");
@@ -98,7 +104,7 @@ TEST_P(SampleLists, FewCellsLiveAndEveryGetIsMatchedByAReturnOrAShownCell) {
         // The far scroll went by jumps, not through the 900 rows on its way.
         EXPECT_LT(gets, 400);
     }
-    EXPECT_EQ(lines, 3) << run.output;
+    EXPECT_EQ(lines, 4);
 }
 
 TEST_P(SampleLists, TheLastFramesSnapshotShowsTheCellsOfBothLists) {

@@ -34,8 +34,10 @@ const std::vector<std::string>& RoadLines() {
         "sample module: SamplePanel text bind shows \"SamplePanel: from SampleHome\" (datum Param \"from "
         "SampleHome\")\n",
         "sample module: SampleHome behind it: active False\n",
+        "sample module: SamplePanel sections: OnPanelCreated\n",
         "sample module: view SampleView opened in SamplePanel: active True, current view SampleView\n",
         "sample module: view SampleView closed: True, active False\n",
+        "sample module: SamplePanel sections: WhileOpen\n",
         "sample module: tapping SamplePanel's close button at (980, 2210)\n",
         "sample module: SamplePanel raised OnCloseClick; its handler closes the panel\n",
         "sample module: SampleHome back with its open tween: active True, tween playing True, alpha 0.00, "
@@ -46,12 +48,15 @@ const std::vector<std::string>& RoadLines() {
         "active True, template loads 0\n",
         "sample module: SamplePanel text bind shows \"SamplePanel: again\" (datum Param \"again\")\n",
         "sample module: SamplePanel reopened within its cache time: same object True\n",
+        "sample module: SamplePanel sections: AfterReopen\n",
         "sample module: SamplePanel closed into its cache: cached True; its 3.0 s cache time runs\n",
         "sample module: SamplePanel cache time ran out after 3.0 s: object destroyed True, panel freed True, "
         "record empty True\n",
+        "sample module: SamplePanel sections: AfterDestroy\n",
         "sample module: SamplePanel opened by name with parameter \"last\" (last open, a new object): active "
         "True, template loads 1\n",
         "sample module: SamplePanel text bind shows \"SamplePanel: last\" (datum Param \"last\")\n",
+        "sample module: SamplePanel sections: OnPanelCreated\n",
         "sample module: the panel road is done; SamplePanel stays open\n",
     };
     return lines;
