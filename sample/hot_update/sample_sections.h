@@ -10,6 +10,14 @@
 #include "panels/base_panel.h"
 #include "panels/ui_bind_helper.h"
 #include "platform/async/task.h"
+#include "platform/engine/vector.h"
+
+namespace kavo::platform {
+class RectTransform;
+namespace render {
+class Camera;
+}
+}  // namespace kavo::platform
 
 namespace kavo::sample {
 
@@ -48,6 +56,11 @@ std::unique_ptr<SampleSection> MakeListSection();
 
 // The module's sections, made at its entry, in road order.
 std::vector<std::unique_ptr<SampleSection>>& Sections();
+
+// Scripted taps, for the road and the sections (in sample_module.cpp): where a tap lands on the middle of
+// `rect` (pass the interface canvas's event camera), and a tap that waits for the frame dispatching it to end.
+Vector2 ScreenPointOf(const platform::RectTransform& rect, const platform::render::Camera* eventCamera);
+Task<void> TapAndSettle(Vector2 point);
 
 // The panel road, in sample_panels.cpp: the binding records of its panels, and the road itself, which the
 // root scene runs once the interface root has been checked.
