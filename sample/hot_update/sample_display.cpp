@@ -103,15 +103,17 @@ class SampleDisplayProbe : public platform::Behaviour {
     void OnEnable() override {
         if (!m_hidden) return;
         m_hidden = false;
-        Log::Info(Format("sample module: display shown again with its panel: holds a texture {0}, temporary "
-                         "textures outstanding {1}",
-                         Holds(), OutstandingTextures()));
+        Log::Info(
+            Format("sample module: display shown again with its panel: holds a texture {0}, temporary "
+                   "textures outstanding {1}",
+                   Holds(), OutstandingTextures()));
     }
     void OnDisable() override {
         m_hidden = true;
-        Log::Info(Format("sample module: display hidden with its panel: holds a texture {0}, temporary "
-                         "textures outstanding {1}",
-                         Holds(), OutstandingTextures()));
+        Log::Info(
+            Format("sample module: display hidden with its panel: holds a texture {0}, temporary "
+                   "textures outstanding {1}",
+                   Holds(), OutstandingTextures()));
     }
 
   private:
@@ -135,7 +137,10 @@ class DisplaySection final : public SampleSection {
     Task<void> WhileOpen(BasePanel& panel) override {
         (void)panel;
         if (!m_Display) co_return;
-        if (!co_await ShowModel("while open")) co_return;
+        // Awaited into a local, not inside the condition: g++ 12 breaks the frame of a coroutine that awaits
+        // an already finished task in an if condition (it crashes at its next resumption).
+        const bool shown = co_await ShowModel("while open");
+        if (!shown) co_return;
         ReportCamera();
         co_await Drag();
         co_await Tap();
@@ -147,19 +152,21 @@ class DisplaySection final : public SampleSection {
         UI3DDisplay* display = m_Display.Get();
         if (!display) co_return;
         const auto* texture = display->ShowTexture();
-        Log::Info(Format("sample module: SamplePanel reopened from its cache: display texture {0}x{1}, "
-                         "temporary textures outstanding {2}, model shown {3}",
-                         texture ? texture->Width() : 0, texture ? texture->Height() : 0,
-                         OutstandingTextures(), display->ShowObject() ? display->ShowObject()->Name() : "none"));
+        Log::Info(
+            Format("sample module: SamplePanel reopened from its cache: display texture {0}x{1}, "
+                   "temporary textures outstanding {2}, model shown {3}",
+                   texture ? texture->Width() : 0, texture ? texture->Height() : 0, OutstandingTextures(),
+                   display->ShowObject() ? display->ShowObject()->Name() : "none"));
     }
 
     Task<void> AfterDestroy() override {
         m_PanelDestroyed = true;
         m_Extend.reset();
-        Log::Info(Format("sample module: SamplePanel destroyed: temporary textures outstanding {0}, shared "
-                         "effect materials {1}, model instances {2}, display alive {3}",
-                         OutstandingTextures(), UIEffectMaterials::Count(), ModelInstances(),
-                         static_cast<bool>(m_Display)));
+        Log::Info(
+            Format("sample module: SamplePanel destroyed: temporary textures outstanding {0}, shared "
+                   "effect materials {1}, model instances {2}, display alive {3}",
+                   OutstandingTextures(), UIEffectMaterials::Count(), ModelInstances(),
+                   static_cast<bool>(m_Display)));
         co_return;
     }
 
@@ -208,17 +215,19 @@ class DisplaySection final : public SampleSection {
             Log::Error(Format("sample module: {0} was not shown", kModelName));
             co_return false;
         }
-        Log::Info(Format("sample module: ShowAsync(\"{0}\", \"{1}\") twice ({2}): same instance {3}, model "
-                         "instances {4}, shown {5}",
-                         kModelName, kLookCamName, when, first == again, ModelInstances(),
-                         display->ShowObject() == first.Get()));
+        Log::Info(
+            Format("sample module: ShowAsync(\"{0}\", \"{1}\") twice ({2}): same instance {3}, model "
+                   "instances {4}, shown {5}",
+                   kModelName, kLookCamName, when, first == again, ModelInstances(),
+                   display->ShowObject() == first.Get()));
         const auto* texture = display->ShowTexture();
         const auto* image = display->ShowImage();
-        Log::Info(Format("sample module: show camera targets a {0}x{1} temporary texture (temporary {2}, "
-                         "temporary textures outstanding {3}); the raw image shows it {4}, enabled {5}",
-                         texture ? texture->Width() : 0, texture ? texture->Height() : 0,
-                         texture && texture->IsTemporary(), OutstandingTextures(),
-                         image && texture && image->Texture() == texture, image && image->Enabled()));
+        Log::Info(
+            Format("sample module: show camera targets a {0}x{1} temporary texture (temporary {2}, "
+                   "temporary textures outstanding {3}); the raw image shows it {4}, enabled {5}",
+                   texture ? texture->Width() : 0, texture ? texture->Height() : 0,
+                   texture && texture->IsTemporary(), OutstandingTextures(),
+                   image && texture && image->Texture() == texture, image && image->Enabled()));
         co_return true;
     }
 
@@ -229,12 +238,12 @@ class DisplaySection final : public SampleSection {
         if (!show || !look) return;
         const float moved =
             Vector3::Distance(show->GetTransform().Position(), look->GetTransform().Position());
-        Log::Info(Format("sample module: show camera copies {0}: field of view {1} ({2}), near {3} ({4}), far "
-                         "{5} ({6}), orthographic {7} ({8}), at {9:F3} from {0}, {0} active {10}",
-                         look->Name(), show->FieldOfView(), look->FieldOfView(), show->NearClipPlane(),
-                         look->NearClipPlane(), show->FarClipPlane(), look->FarClipPlane(),
-                         show->Orthographic(), look->Orthographic(), moved,
-                         look->GetSceneObject()->ActiveSelf()));
+        Log::Info(
+            Format("sample module: show camera copies {0}: field of view {1} ({2}), near {3} ({4}), far "
+                   "{5} ({6}), orthographic {7} ({8}), at {9:F3} from {0}, {0} active {10}",
+                   look->Name(), show->FieldOfView(), look->FieldOfView(), show->NearClipPlane(),
+                   look->NearClipPlane(), show->FarClipPlane(), look->FarClipPlane(), show->Orthographic(),
+                   look->Orthographic(), moved, look->GetSceneObject()->ActiveSelf()));
         const int layer = platform::render::LayerMask::NameToLayer(UI3DDisplay::KAVO3DLayer);
         Log::Info(Format("sample module: show camera culling mask {0}: only {1} (layer {2}) {3}",
                          show->CullingMask(), UI3DDisplay::KAVO3DLayer, layer,
@@ -261,9 +270,10 @@ class DisplaySection final : public SampleSection {
         co_await SettleInput();
         clock.SetTimeScale(scale);
         if (!m_Display) co_return;
-        Log::Info(Format("sample module: drag of {0} px in one event of {1:F2} s at speed {2}: drag rotation "
-                         "{3:F1} -> {4:F1} degrees",
-                         kDragPixels, kDragSeconds, kDragSpeed, before, m_Display->DragRotation()));
+        Log::Info(
+            Format("sample module: drag of {0} px in one event of {1:F2} s at speed {2}: drag rotation "
+                   "{3:F1} -> {4:F1} degrees",
+                   kDragPixels, kDragSeconds, kDragSpeed, before, m_Display->DragRotation()));
     }
 
     // A tap on the middle of the display: its ray through the show camera meets the model's collider.
@@ -299,8 +309,8 @@ class DisplaySection final : public SampleSection {
         auto describe = [&] {
             const platform::render::Material* material = image->RenderedMaterial();
             const bool shared = material && UIEffectMaterials::RefCountOf(material) > 0;
-            return Format("grayscale {0}, renders with {1} [{2}], shared effect materials {3}", gray->GrayScale(),
-                          material ? material->ShaderName() : std::string("none"),
+            return Format("grayscale {0}, renders with {1} [{2}], shared effect materials {3}",
+                          gray->GrayScale(), material ? material->ShaderName() : std::string("none"),
                           shared ? KeywordsOf(*material) : std::string(), UIEffectMaterials::Count());
         };
         Log::Info(Format("sample module: icon SampleDisplayIcon with datum {0} {1}: {2}", kDatumName,

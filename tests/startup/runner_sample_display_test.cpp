@@ -33,21 +33,25 @@ INSTANTIATE_TEST_SUITE_P(Runs, SampleDisplay, ::testing::Values(0, 1),
 TEST_P(SampleDisplay, TheModelIsMadeOnceAndShownThroughTheLookCamera) {
     const test::RunResult& run = Run();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(run.Has("sample module: SampleDisplayView built in DisplaySection: display layer 8 "
-                        "(KAVO3DLayer), icon grayscale 0"))
+    EXPECT_TRUE(
+        run.Has("sample module: SampleDisplayView built in DisplaySection: display layer 8 "
+                "(KAVO3DLayer), icon grayscale 0"))
         << run.output;
-    EXPECT_TRUE(run.Has("sample module: ShowAsync(\"Model\", \"LookCam\") twice (while open): same instance "
-                        "True, model instances 1, shown True"))
+    EXPECT_TRUE(
+        run.Has("sample module: ShowAsync(\"Model\", \"LookCam\") twice (while open): same instance "
+                "True, model instances 1, shown True"))
         << run.output;
     // The look camera's projection and pose, on the display layer only, into one 512 x 512 temporary.
-    EXPECT_TRUE(run.Has("sample module: show camera copies LookCam: field of view 40 (40), near 0.5 (0.5), "
-                        "far 50 (50), orthographic False (False), at 0.000 from LookCam, LookCam active "
-                        "False"))
+    EXPECT_TRUE(
+        run.Has("sample module: show camera copies LookCam: field of view 40 (40), near 0.5 (0.5), "
+                "far 50 (50), orthographic False (False), at 0.000 from LookCam, LookCam active "
+                "False"))
         << run.output;
     EXPECT_TRUE(run.Has("sample module: show camera culling mask 256: only KAVO3DLayer (layer 8) True"))
         << run.output;
-    EXPECT_TRUE(run.Has("sample module: show camera targets a 512x512 temporary texture (temporary True, "
-                        "temporary textures outstanding 1); the raw image shows it True, enabled True"))
+    EXPECT_TRUE(
+        run.Has("sample module: show camera targets a 512x512 temporary texture (temporary True, "
+                "temporary textures outstanding 1); the raw image shows it True, enabled True"))
         << run.output;
     EXPECT_FALSE(run.Has("实例化失败")) << run.output;
     EXPECT_FALSE(run.Has("没有找到目标摄像机")) << run.output;
@@ -56,8 +60,9 @@ TEST_P(SampleDisplay, TheModelIsMadeOnceAndShownThroughTheLookCamera) {
 TEST_P(SampleDisplay, TheDragTurnsTheModelAndTheTapReachesIt) {
     const test::RunResult& run = Run();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(run.Has("sample module: drag of 100 px in one event of 0.02 s at speed 10: drag rotation 0.0 "
-                        "-> -20.0 degrees"))
+    EXPECT_TRUE(
+        run.Has("sample module: drag of 100 px in one event of 0.02 s at speed 10: drag rotation 0.0 "
+                "-> -20.0 degrees"))
         << run.output;
     // The drag moved too far to be a click; the tap is one, with the model as its target.
     const std::string tapped = From("sample module: tapping the display at");
@@ -72,11 +77,13 @@ TEST_P(SampleDisplay, TheDragTurnsTheModelAndTheTapReachesIt) {
 TEST_P(SampleDisplay, TheDatumTurningFalseGreysTheIcon) {
     const test::RunResult& run = Run();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(run.Has("sample module: icon SampleDisplayIcon with datum Unlocked True: grayscale 0, renders "
-                        "with UI/Default [], shared effect materials 0"))
+    EXPECT_TRUE(
+        run.Has("sample module: icon SampleDisplayIcon with datum Unlocked True: grayscale 0, renders "
+                "with UI/Default [], shared effect materials 0"))
         << run.output;
-    EXPECT_TRUE(run.Has("sample module: datum Unlocked turned False: icon SampleDisplayIcon grayscale 255, "
-                        "renders with KAVO/UIEffect [UIEFFECT_GRAYSCALE], shared effect materials 1"))
+    EXPECT_TRUE(
+        run.Has("sample module: datum Unlocked turned False: icon SampleDisplayIcon grayscale 255, "
+                "renders with KAVO/UIEffect [UIEFFECT_GRAYSCALE], shared effect materials 1"))
         << run.output;
 }
 
@@ -89,15 +96,18 @@ TEST_P(SampleDisplay, TheCacheAndTheDestructionGiveTheTextureAndTheMaterialBack)
                           "textures outstanding 0"),
               std::string::npos)
         << run.output;
-    EXPECT_TRUE(run.Has("sample module: display shown again with its panel: holds a texture True, temporary "
-                        "textures outstanding 1"))
+    EXPECT_TRUE(
+        run.Has("sample module: display shown again with its panel: holds a texture True, temporary "
+                "textures outstanding 1"))
         << run.output;
-    EXPECT_TRUE(run.Has("sample module: SamplePanel reopened from its cache: display texture 512x512, "
-                        "temporary textures outstanding 1, model shown Model(Clone)"))
+    EXPECT_TRUE(
+        run.Has("sample module: SamplePanel reopened from its cache: display texture 512x512, "
+                "temporary textures outstanding 1, model shown Model(Clone)"))
         << run.output;
     // Destroyed: nothing of it is left.
-    EXPECT_TRUE(run.Has("sample module: SamplePanel destroyed: temporary textures outstanding 0, shared "
-                        "effect materials 0, model instances 0, display alive False"))
+    EXPECT_TRUE(
+        run.Has("sample module: SamplePanel destroyed: temporary textures outstanding 0, shared "
+                "effect materials 0, model instances 0, display alive False"))
         << run.output;
     EXPECT_FALSE(run.Has("Can not find the material")) << run.output;
 }
@@ -107,9 +117,10 @@ TEST_P(SampleDisplay, TheLastPanelShowsTheDisplayAgain) {
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string last = From("sample module: SamplePanel destroyed");
     ASSERT_FALSE(last.empty()) << run.output;
-    EXPECT_NE(last.find("sample module: ShowAsync(\"Model\", \"LookCam\") twice (the last open): same instance "
-                        "True, model instances 1, shown True"),
-              std::string::npos)
+    EXPECT_NE(
+        last.find("sample module: ShowAsync(\"Model\", \"LookCam\") twice (the last open): same instance "
+                  "True, model instances 1, shown True"),
+        std::string::npos)
         << run.output;
     const test::SampleRuns& runs = test::PlayedSample();
     std::ifstream svg(GetParam() == 0 ? runs.firstSnapshot : runs.secondSnapshot);
