@@ -54,8 +54,10 @@ constexpr float kDragSpeed = 10;
 constexpr float kDragPixels = 100;
 constexpr float kDragSeconds = 0.02f;
 
+// Read without making the pool: the probe below may log while the world shuts down.
 int OutstandingTextures() {
-    return RenderTexturePool::Current().Outstanding();
+    const auto* pool = platform::World::Current().FindService<RenderTexturePool>();
+    return pool ? pool->Outstanding() : 0;
 }
 
 // Objects named `name` in the loaded scenes and the keep-across-loads scene, inactive ones included.
