@@ -9,68 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "foundation/kavo_load_helper.h"
-#include "foundation/singleton_mgr.h"
 #include "panels/base_component.h"
 #include "panels/kavo_factory.h"
-#include "panels/ui_bind_cde_table.h"
 #include "panels/ui_bind_helper.h"
 #include "platform/document/instantiate.h"
-#include "platform/engine/log.h"
 #include "platform/runtime/host.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/transform.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
 
 namespace {
 
 using kavo::platform::Handle;
 using kavo::platform::SceneObject;
 using kavo::platform::TransformKind;
-namespace ui = kavo::platform::ui;
 
-constexpr int kObjects = 200;
-constexpr int kRows = 10;
-
-class QuietSink final : public kavo::platform::LogSink {
-  public:
-    void Write(const kavo::platform::LogEntry&) override {}
-};
+constexpr int kObjects = kavo::bench::kTreeObjects;
 
 class BenchWindow : public kavo::BaseComponent {};
-
-// A root with its binding component, ten rows, items with an image and a text, as a loaded template.
-Handle<SceneObject> BuildTemplate() {
-    auto root = kavo::platform::CurrentScenes().CreateDetachedObject("Window", TransformKind::RectTransform);
-    auto cde = root->AddComponent<kavo::UIBindCDETable>();
-    cde->PkgName = "Bench";
-    cde->ResName = "Window";
-    std::vector<SceneObject*> rows;
-    for (int i = 1; i < kObjects; ++i) {
-        const bool isRow = i <= kRows;
-        SceneObject* parent = isRow ? root.Get() : rows[static_cast<size_t>(i % kRows)];
-        auto o = SceneObject::Create(isRow ? "Row" : "Item", parent, TransformKind::RectTransform);
-        o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i), -20});
-        o->GetRectTransform()->SetSizeDelta({120, 30});
-        if (isRow) {
-            rows.push_back(o.Get());
-        } else {
-            o->AddComponent<ui::Image>()->SetColor({0.2f, 0.4f, 0.6f, 1});
-            o->AddComponent<ui::Text>()->SetText("Item label");
-        }
-    }
-    return root;
-}
 
 // A host with the template served by a loader and its binding record registered, and a parent rect.
 struct Fixture {
     Fixture() {
-        kavo::platform::HostConfig config;
-        config.logSink = std::make_shared<QuietSink>();
-        kavo::platform::Host::Initialize(config);
-        kavo::SingletonMgr::Initialize();
-        tmpl = BuildTemplate();
+        kavo::bench::StartQuietHost();
+        tmpl = kavo::bench::BuildBoundTemplate("Window");
         std::shared_ptr<kavo::platform::EngineObject> asset = tmpl->SharedAs<kavo::platform::EngineObject>();
         kavo::KAVOLoadDI::SetLoadAssetFunc(
             [asset](std::string_view, std::string_view, const kavo::TypeInfo&) {

@@ -5,9 +5,10 @@
 //   BM_Instantiate200_Baseline   SceneObject::Create + AddComponent + setters, object by object
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "bench/bench_kit.h"
 #include "platform/assets/sprite.h"
 #include "platform/document/instantiate.h"
 #include "platform/runtime/world.h"
@@ -25,8 +26,7 @@ using kavo::platform::SceneObject;
 using kavo::platform::TransformKind;
 namespace ui = kavo::platform::ui;
 
-constexpr int kObjects = 200;
-constexpr int kRows = 10;
+constexpr int kObjects = kavo::bench::kTreeObjects;
 
 // The same tree either way: a root with a canvas group and a slider, ten rows with a button and a slider,
 // items with an image and a text. `detached` builds it as a template.
@@ -36,28 +36,22 @@ kavo::platform::Handle<SceneObject> BuildTree(bool detached) {
                          : SceneObject::Create("Window", TransformKind::RectTransform);
     root->AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
     root->AddComponent<ui::Slider>()->SetValue(0.25f);
-    std::vector<SceneObject*> rows;
-    for (int i = 1; i < kObjects; ++i) {
-        const bool isRow = i <= kRows;
-        SceneObject* parent = isRow ? root.Get() : rows[static_cast<size_t>(i % kRows)];
-        auto o = SceneObject::Create(isRow ? "Row" : "Item", parent, TransformKind::RectTransform);
-        o->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i), -20});
-        o->GetRectTransform()->SetSizeDelta({120, 30});
-        if (isRow) {
-            rows.push_back(o.Get());
-            o->AddComponent<ui::Button>();
-            o->AddComponent<ui::Slider>()->SetValue(0.5f);
-        } else {
-            auto image = o->AddComponent<ui::Image>();
+    kavo::bench::AddRowsAndItems(
+        *root,
+        [](SceneObject& o) {
+            o.AddComponent<ui::Button>();
+            o.AddComponent<ui::Slider>()->SetValue(0.5f);
+        },
+        [](SceneObject& o) {
+            auto image = o.AddComponent<ui::Image>();
             image->SetColor({0.2f, 0.4f, 0.6f, 1});
             static const auto sprite = std::make_shared<kavo::platform::assets::Sprite>("item", 16, 16);
             image->SetSprite(sprite);
             image->SetFillAmount(0.75f);
-            auto text = o->AddComponent<ui::Text>();
+            auto text = o.AddComponent<ui::Text>();
             text->SetText("Item label");
             text->SetFontSize(18);
-        }
-    }
+        });
     return root;
 }
 

@@ -1,7 +1,7 @@
 #include "binding/ui_data_bind_text.h"
 
-#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -86,59 +86,74 @@ void Compose(std::string& out, std::string_view format, const std::vector<std::s
 
 }  // namespace
 
-void UIDataBindTextBase::EntryText(const UIDataSelect& entry, std::string& out) const {
+std::string UIDataBindTextBase::EntryText(const UIDataSelect& entry) const {
     const UIData* data = entry.Data().get();
-    if (!data || !data->DataValue()) {
-        out.clear();
-        return;
-    }
+    if (!data || !data->DataValue()) return std::string();
     const UIDataValue& value = *data->DataValue();
-    const EUIBindDataType kind = m_NumberPrecision ? value.UIBindDataType() : EUIBindDataType::Bool;
-    if (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double) {
-        const int decimals = FixedDecimals(m_NumberPrecisionStr);
-        if (decimals >= 0) {
-            const double number = kind == EUIBindDataType::Float ? UIDataHelper::GetValue<float>(value)
-                                                                 : UIDataHelper::GetValue<double>(value);
-            out = ToFixedText(number, decimals);
-            return;
-        }
-        Logger::LogErrorContext(this, Name() + " unsupported number format \"" + m_NumberPrecisionStr +
-                                          "\"; the default text is shown");
+    if (m_NumberPrecision) {
+        const EUIBindDataType kind = value.UIBindDataType();
+        if (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double) return FixedText(value, kind);
     }
-    value.WriteText(out);
+    return value.ToString();
+}
+
+std::string UIDataBindTextBase::FixedText(const UIDataValue& value, EUIBindDataType kind) const {
+    const int decimals = FixedDecimals(m_NumberPrecisionStr);
+    if (decimals >= 0) {
+        const double number = kind == EUIBindDataType::Float ? UIDataHelper::GetValue<float>(value)
+                                                             : UIDataHelper::GetValue<double>(value);
+        return ToFixedText(number, decimals);
+    }
+    Logger::LogErrorContext(this, Name() + " unsupported number format \"" + m_NumberPrecisionStr +
+                                      "\"; the default text is shown");
+    return value.ToString();
 }
 
 void UIDataBindTextBase::OnValueChanged() {
-    platform::ui::TextBase* label = ExistText();
+    Show(ExistText());
+}
+
+void UIDataBindTextBase::Show(platform::ui::TextBase* label) {
     if (!label) return;
-    if (m_DataSelectDic.IsEmpty()) {
+    const auto& entries = m_DataSelectDic.Entries();
+    if (entries.empty()) {
         if (m_ChangeEnabled) label->SetEnabled(false);
-        SetText(*label, std::string());
+        label->SetText(std::string());
         return;
     }
     if (m_Format && !m_Format->empty()) {
-        const auto& entries = m_DataSelectDic.Entries();
-        if (m_ParamList.size() != entries.size()) m_ParamList.assign(entries.size(), std::string());
-        for (size_t i = 0; i < entries.size(); ++i)
-            EntryText(entries[i].second, m_ParamList[i]);
-        if (m_ChangeEnabled) label->SetEnabled(true);
-        try {
-            Compose(m_TextBuffer, *m_Format, m_ParamList);
-        } catch (const std::exception& e) {
-            Logger::LogError(Name() + " 字符串拼接Format 出错请检查是否有拼写错误  " + *m_Format);
-            Logger::LogError(e.what());
-            return;
-        }
-        SetText(*label, m_TextBuffer);
+        ShowComposed(*label);
         return;
     }
-    EntryText(m_DataSelectDic.Entries().front().second, m_TextBuffer);
-    if (m_ChangeEnabled) label->SetEnabled(!m_TextBuffer.empty());
-    SetText(*label, m_TextBuffer);
+    // The common case, one datum shown as it is: its text is built in the label's argument, as a bare
+    // setter would build it.
+    label->SetText(ShownText(*label, entries.front().second));
 }
 
-void UIDataBindTextBase::SetText(platform::ui::TextBase& label, const std::string& value) {
-    label.SetText(value);
+std::string UIDataBindTextBase::ShownText(platform::ui::TextBase& label, const UIDataSelect& entry) {
+    std::string text = EntryText(entry);
+    if (m_ChangeEnabled) label.SetEnabled(!text.empty());
+    AdaptText(text);
+    return text;
+}
+
+void UIDataBindTextBase::ShowComposed(platform::ui::TextBase& label) {
+    const auto& entries = m_DataSelectDic.Entries();
+    // The list of entry texts is kept from one update to the next, so that composing allocates no list.
+    if (m_ParamList.size() != entries.size()) m_ParamList.assign(entries.size(), std::string());
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_ParamList[i] = EntryText(entries[i].second);
+    if (m_ChangeEnabled) label.SetEnabled(true);
+    std::string text;
+    try {
+        Compose(text, *m_Format, m_ParamList);
+    } catch (const std::exception& e) {
+        Logger::LogError(Name() + " 字符串拼接Format 出错请检查是否有拼写错误  " + *m_Format);
+        Logger::LogError(e.what());
+        return;
+    }
+    AdaptText(text);
+    label.SetText(std::move(text));
 }
 
 template <class Label>
@@ -159,19 +174,27 @@ platform::ui::TextBase* UIDataBindTextOf<Label>::ExistText() {
     return m_Text.Get();
 }
 
+template <class Label>
+void UIDataBindTextOf<Label>::OnValueChanged() {
+    // The label class is known here: its lookup is not one more virtual call per update.
+    Show(UIDataBindTextOf::ExistText());
+}
+
 template class UIDataBindTextOf<platform::ui::Text>;
 template class UIDataBindTextOf<platform::ui::RichText>;
 
-void UIDataBindText::SetText(platform::ui::TextBase& label, const std::string& value) {
-    // Most texts have no backslash: they go to the label as they are.
-    if (std::find(value.begin(), value.end(), '\\') == value.end()) {
-        label.SetText(value);
-        return;
-    }
-    std::string text = value;
+namespace {
+
+[[gnu::noinline]] void BreakLines(std::string& text) {
     for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
         text.replace(at, 2, "\n");
-    label.SetText(std::move(text));
+}
+
+}  // namespace
+
+void UIDataBindText::AdaptText(std::string& text) const {
+    // Most texts have no backslash at all: one scan finds that.
+    if (std::memchr(text.data(), '\\', text.size())) BreakLines(text);
 }
 
 }  // namespace kavo

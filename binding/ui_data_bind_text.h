@@ -4,8 +4,9 @@
 //
 // The label is taken from the own object when it was not set in the template, already at the first
 // application (which runs at binding, before the refresh step). A format that does not fit the selection
-// is logged and leaves the label's text as it was. The per-entry text buffers are kept and reused while
-// the number of selected data stays the same, so an update of short texts allocates nothing.
+// is logged and leaves the label's text as it was. A text is built once and moved into the label, and the
+// list of entry texts is kept while the number of selected data stays the same, so an update of short
+// texts allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -50,21 +51,27 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     // Takes the label again when missing; the label, or null when there is none. One update reads it once
     // and enables it and sets its text directly.
     virtual platform::ui::TextBase* ExistText() = 0;
-    // Writes the text into the label.
-    virtual void SetText(platform::ui::TextBase& label, const std::string& value);
+    // The update, with the label or null.
+    void Show(platform::ui::TextBase* label);
+    // Turns a text into what the label class shows (a plain label reads "\\n" as a line break).
+    virtual void AdaptText(std::string& text) const { (void)text; }
 
   private:
-    // The text of one entry into `out` (its storage reused).
-    void EntryText(const UIDataSelect& entry, std::string& out) const;
+    // The text of one entry: its value's text, or fixed-point text for a float with a number precision.
+    std::string EntryText(const UIDataSelect& entry) const;
+    std::string FixedText(const UIDataValue& value, EUIBindDataType kind) const;
+    // The first datum's text as the label shows it; enables the label by it first.
+    std::string ShownText(platform::ui::TextBase& label, const UIDataSelect& entry);
+    // The selection composed through the format, into the label.
+    void ShowComposed(platform::ui::TextBase& label);
 
-    // What every update reads comes first, so that it shares as few cache lines as it can (a change fans
-    // out to many binds, each touched once).
+    // What every update reads sits at the two ends, next to the selection before and the label after, so
+    // that a bind touches as few cache lines as it can (a change fans out to many binds, each touched once).
     bool m_ChangeEnabled = true;
     bool m_NumberPrecision = false;
-    std::string m_TextBuffer;  // the text shown, its storage reused
-    UIDataText m_Format;
-    std::string m_NumberPrecisionStr = "F1";
     std::vector<std::string> m_ParamList;
+    std::string m_NumberPrecisionStr = "F1";
+    UIDataText m_Format;
 };
 
 // The four label operations over a label class.
@@ -73,6 +80,7 @@ class UIDataBindTextOf : public UIDataBindTextBase {
   public:
     platform::Handle<Label> GetText() const { return m_Text; }
     void SetTextComponent(platform::Handle<Label> label) { m_Text = std::move(label); }
+    void OnValueChanged() override;
 
   protected:
     void OnInit() override;
@@ -87,7 +95,7 @@ class UIDataBindText : public UIDataBindTextOf<platform::ui::Text> {
     static void DescribeFields(platform::FieldList<UIDataBindText>& f);
 
   protected:
-    void SetText(platform::ui::TextBase& label, const std::string& value) override;
+    void AdaptText(std::string& text) const override;
 };
 
 class UIDataBindTextRich : public UIDataBindTextOf<platform::ui::RichText> {

@@ -118,8 +118,6 @@ class UIDataValue : public RefObject {
     // kind's rule finds equal (another value object does not qualify).
     virtual bool Equals(const Object& obj) const { return obj.Ref().get() == this; }
     virtual size_t GetHashCode() const { return std::hash<const void*>{}(this); }
-    // The text form into `out`, reusing its storage (what text binds call on every change).
-    virtual void WriteText(std::string& out) const { out = ToString(); }
 
     // The untyped subscribers, identified by their delegate: adding one that is there moves it to the end.
     void AddValueChangeAction(const Action& action) {
@@ -284,11 +282,6 @@ struct NumberKind {
     static bool Equal(N a, N b) { return a == b; }
     static bool Compare(UIDataOrder op, N a, N b) { return Ordered(op, a, b); }
     static std::string Text(N v) { return std::to_string(v); }
-    static void WriteText(N v, std::string& out) {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        out.assign(buffer, end);
-    }
     static size_t Hash(N v) { return std::hash<N>{}(v); }
 };
 
@@ -448,13 +441,6 @@ class UIDataValueKind : public UIDataValueBase<typename detail::UIDataKind<K>::V
     EUIBindDataType UIBindDataType() const override { return K; }
     const TypeInfo& UIDataValueType() const override { return UIDataValueTypeOf<ValueType>::Get(); }
     std::string ToString() const override { return Traits::Text(this->m_Value); }
-    void WriteText(std::string& out) const override {
-        if constexpr (requires { Traits::WriteText(this->m_Value, out); }) {
-            Traits::WriteText(this->m_Value, out);
-        } else {
-            out = Traits::Text(this->m_Value);
-        }
-    }
     size_t GetHashCode() const override { return Traits::Hash(this->m_Value); }
 
     bool Equals(const Object& obj) const override {

@@ -49,7 +49,8 @@ Task<bool> BaseWindow::UseBaseOpen() {
 }
 
 Task<bool> BaseWindow::OnOpen() {
-    return Task<bool>::FromResult(true);
+    // A coroutine rather than FromResult: its frame comes from the frame pool, so a reopen allocates nothing.
+    co_return true;
 }
 
 Task<bool> BaseWindow::OnOpen(std::shared_ptr<ParamVo>) {

@@ -395,6 +395,20 @@ Task<std::shared_ptr<BasePanel>> OpenWithList(PanelMgr& mgr, std::string panelNa
 }
 }  // namespace
 
+template <class Open>
+Task<bool> PanelMgr::OpenPanelRun(std::shared_ptr<PanelInfo> info, Open open) {
+    auto keep = weak_from_this().lock();
+    co_await OpenPanelBefore(info);
+    std::shared_ptr<BasePanel> panel = PanelOfRecord(info);
+    if (!panel) co_return false;  // closed while the others were hidden
+    try {
+        co_return co_await open(*panel);
+    } catch (...) {
+        Log::Error("panel=" + info->ResName() + ", err=" + DescribeCurrentException());
+    }
+    co_return false;
+}
+
 Task<std::shared_ptr<BasePanel>> PanelMgr::OpenPanelAsync(std::string panelName, Object param) {
     auto keep = weak_from_this().lock();
     if (!GetPanelInfo(panelName)) co_return nullptr;
@@ -404,7 +418,7 @@ Task<std::shared_ptr<BasePanel>> PanelMgr::OpenPanelAsync(std::string panelName,
     {
         HolderReturn pooled{ParamVo::Get(std::move(param))};
         // A named opener: g++ 12 destroys a closure converted inside a co_await expression twice.
-        Opener open = [holder = pooled.holder](BasePanel& panel) { return panel.Open(holder); };
+        auto open = [holder = pooled.holder](BasePanel& panel) { return panel.Open(holder); };
         success = co_await OpenPanelRun(info, std::move(open));
     }
     co_return co_await OpenPanelAfter(info, success);
@@ -533,19 +547,6 @@ bool PanelMgr::AddUI(const std::shared_ptr<PanelInfo>& panelInfo) {
     KAVORectFactory::ResetLocalPosAndRot(*rect);
     panel->StopCountDownDestroyPanel();
     return true;
-}
-
-Task<bool> PanelMgr::OpenPanelRun(std::shared_ptr<PanelInfo> info, Opener open) {
-    auto keep = weak_from_this().lock();
-    co_await OpenPanelBefore(info);
-    std::shared_ptr<BasePanel> panel = PanelOfRecord(info);
-    if (!panel) co_return false;  // closed while the others were hidden
-    try {
-        co_return co_await open(*panel);
-    } catch (...) {
-        Log::Error("panel=" + info->ResName() + ", err=" + DescribeCurrentException());
-    }
-    co_return false;
 }
 
 Task<void> PanelMgr::OpenPanelBefore(std::shared_ptr<PanelInfo> info) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -33,9 +34,9 @@ namespace kavo {
 struct DelegateKey {
     enum class Kind : uint8_t { Empty, Function, Member, Functor };
 
-    Kind kind = Kind::Empty;
     const void* target = nullptr;  // the bound object (its most-derived address), else null
     uint64_t code[2] = {0, 0};     // the function or member-function pointer's bits, or a functor's id
+    Kind kind = Kind::Empty;
 
     bool operator==(const DelegateKey& o) const {
         return kind == o.kind && target == o.target && code[0] == o.code[0] && code[1] == o.code[1];
@@ -59,8 +60,47 @@ void LogCallbackException();
 using CallbackErrorReporter = void (*)(std::string_view text);
 void SetCallbackErrorReporter(CallbackErrorReporter reporter);
 
-struct WeakSlotBase {
-    virtual ~WeakSlotBase() = default;
+// What a delegate keeps on the heap (a function object, a weak slot), shared by its copies and freed with
+// the last of them.
+class DelegateBox {
+  public:
+    DelegateBox() = default;
+    DelegateBox(const DelegateBox&) = delete;
+    DelegateBox& operator=(const DelegateBox&) = delete;
+    virtual ~DelegateBox() = default;
+
+  private:
+    friend class DelegateHeap;
+    std::atomic<uint32_t> m_refs{1};
+};
+
+// The owning pointer to a DelegateBox: one word, where a shared_ptr would take two (a delegate is what a
+// subscriber list stores, once per subscriber).
+class DelegateHeap {
+  public:
+    DelegateHeap() = default;
+    // Takes over a new box (its count is 1).
+    explicit DelegateHeap(DelegateBox* box) noexcept : m_box(box) {}
+    DelegateHeap(const DelegateHeap& o) noexcept : m_box(o.m_box) {
+        if (m_box) m_box->m_refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    DelegateHeap(DelegateHeap&& o) noexcept : m_box(std::exchange(o.m_box, nullptr)) {}
+    DelegateHeap& operator=(DelegateHeap o) noexcept {
+        std::swap(m_box, o.m_box);
+        return *this;
+    }
+    ~DelegateHeap() {
+        if (m_box && m_box->m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_box;
+    }
+
+    DelegateBox* Get() const { return m_box; }
+    explicit operator bool() const { return m_box != nullptr; }
+
+  private:
+    DelegateBox* m_box = nullptr;
+};
+
+struct WeakSlotBase : DelegateBox {
     virtual bool Expired() const = 0;
 };
 
@@ -109,9 +149,8 @@ class Delegate<R(Args...)> {
         if (!function) return;
         m_key.kind = DelegateKey::Kind::Function;
         detail::CopyCode(m_key, function);
-        Store(function);
         m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
-            return self.template Stored<R (*)(Args...)>()(std::forward<Args>(args)...);
+            return self.template Code<R (*)(Args...)>()(std::forward<Args>(args)...);
         };
     }
 
@@ -130,12 +169,16 @@ class Delegate<R(Args...)> {
              !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
              std::is_invocable_r_v<R, std::remove_cvref_t<F>&, Args...>) Delegate(F&& functor) {
         using Fn = std::remove_cvref_t<F>;
+        struct Box final : detail::DelegateBox {
+            explicit Box(F&& f) : fn(std::forward<F>(f)) {}
+            Fn fn;
+        };
+        m_heap = detail::DelegateHeap(new Box(std::forward<F>(functor)));
         m_key.kind = DelegateKey::Kind::Functor;
         m_key.code[0] = detail::NextDelegateId();
-        m_heap = std::make_shared<Fn>(std::forward<F>(functor));
         m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
-            Fn* fn = static_cast<Fn*>(self.m_heap.get());
-            return std::invoke(*fn, std::forward<Args>(args)...);
+            Fn& fn = static_cast<Box*>(self.m_heap.Get())->fn;
+            return std::invoke(fn, std::forward<Args>(args)...);
         };
     }
 
@@ -153,15 +196,13 @@ class Delegate<R(Args...)> {
         };
         Delegate d;
         if (!obj || !method) return d;
+        // Held through the base, so that IsAlive can reach Expired without knowing Slot.
+        d.m_heap = detail::DelegateHeap(static_cast<detail::WeakSlotBase*>(new Slot(obj, method)));
         d.m_key.kind = DelegateKey::Kind::Member;
         d.m_key.target = detail::IdentityAddress(obj.get());
         detail::CopyCode(d.m_key, method);
-        // Held through the base, so that IsAlive can reach Expired without knowing Slot.
-        std::shared_ptr<detail::WeakSlotBase> slot = std::make_shared<Slot>(obj, method);
-        d.m_heap = std::move(slot);
-        d.m_weak = true;
         d.m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
-            auto slot = static_cast<const Slot*>(static_cast<const detail::WeakSlotBase*>(self.m_heap.get()));
+            auto slot = static_cast<const Slot*>(static_cast<const detail::WeakSlotBase*>(self.m_heap.Get()));
             auto method = slot->method;
             if (std::shared_ptr<T> target = slot->obj.lock())
                 return (target.get()->*method)(std::forward<Args>(args)...);
@@ -197,46 +238,45 @@ class Delegate<R(Args...)> {
     // holding `self` moves while the target runs (MulticastDelegate relies on that).
     using Invoker = R (*)(const Delegate& self, detail::InvokerArg<Args>... args);
 
+    // The function or member-function pointer the key holds the bits of: what a call calls, so that it is
+    // stored once.
     template <class P>
-    void Store(const P& value) {
-        static_assert(sizeof(P) <= sizeof(m_inline) && std::is_trivially_copyable_v<P>);
-        std::memcpy(m_inline, &value, sizeof(P));
-    }
-    template <class P>
-    P Stored() const {
+    P Code() const {
+        static_assert(sizeof(P) <= sizeof(m_key.code) && std::is_trivially_copyable_v<P>);
         P value;
-        std::memcpy(&value, m_inline, sizeof(P));
+        std::memcpy(&value, m_key.code, sizeof(P));
         return value;
     }
 
     template <class C, class T, class M>
     void BindMember(T* obj, M method) {
         if (!obj || !method) return;
-        struct Slot {
-            C* obj;
-            M method;
-        };
+        C* self = obj;
+        m_object = const_cast<std::remove_const_t<C>*>(self);
         m_key.kind = DelegateKey::Kind::Member;
         m_key.target = detail::IdentityAddress(obj);
         detail::CopyCode(m_key, method);
-        Store(Slot{obj, method});
         m_invoke = [](const Delegate& self, detail::InvokerArg<Args>... args) -> R {
-            const Slot slot = self.template Stored<Slot>();
-            return (slot.obj->*slot.method)(std::forward<Args>(args)...);
+            C* target = static_cast<C*>(self.m_object);
+            const M member = self.template Code<M>();
+            return (target->*member)(std::forward<Args>(args)...);
         };
     }
 
+    // Seven words: a subscriber list stores one delegate per subscriber, and with the list's word for the
+    // subscription's token an entry fills one cache line.
     Invoker m_invoke = nullptr;
-    alignas(void*) unsigned char m_inline[3 * sizeof(void*)] = {};  // a function or (object, member)
-    std::shared_ptr<void> m_heap;                                   // a function object or a weak slot
+    void* m_object = nullptr;  // a member delegate's object, as the member's class
     DelegateKey m_key;
-    bool m_weak = false;
+    detail::DelegateHeap m_heap;  // a function object, or a weak member delegate's slot
 };
 
 template <class R, class... Args>
 bool Delegate<R(Args...)>::IsAlive() const {
     if (!m_invoke) return false;
-    return !m_weak || !static_cast<const detail::WeakSlotBase*>(m_heap.get())->Expired();
+    // Of the member delegates, only the weak ones keep something on the heap.
+    if (m_key.kind != DelegateKey::Kind::Member || !m_heap) return true;
+    return !static_cast<const detail::WeakSlotBase*>(m_heap.Get())->Expired();
 }
 
 // One callback's place in a MulticastDelegate, returned by Subscribe: the callback is removed when the

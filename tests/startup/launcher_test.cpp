@@ -90,7 +90,9 @@ class LauncherTest : public test::KavoTest {
         mgr->rawpackage = AssetSystem::CreatePackage("RawPackage");
         auto a = mgr->package->InitializeAsync(p);
         auto b = mgr->rawpackage->InitializeAsync(p);
-        Frames(1);
+        // Initialisation works inside the frame's time slice, so a slow machine may need more than one.
+        for (int i = 0; i < 60 && !(a->IsDone() && b->IsDone()); ++i)
+            Frames(1);
         ASSERT_TRUE(a->Status() == EOperationStatus::Succeed && b->Status() == EOperationStatus::Succeed);
         SingletonMgr::Initialize();
         EventBus::Initialize();
