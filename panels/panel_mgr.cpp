@@ -390,6 +390,7 @@ Task<std::shared_ptr<BasePanel>> OpenWithList(PanelMgr& mgr, std::string panelNa
     ListReturn pooled;
     pooled.list->insert(pooled.list->end(), params.begin(), params.end());
     pooled.list->insert(pooled.list->end(), paramMore.begin(), paramMore.end());
+    // The panel gets a copy: a panel that keeps its data would see the pooled list emptied and reused.
     Object list(*pooled.list);
     co_return co_await mgr.OpenPanelAsync(std::move(panelName), std::move(list));
 }
