@@ -126,8 +126,8 @@ TEST_F(CloseTest, WalksSkipARecordWhosePanelObjectIsGone) {
     Frames(1);
     TakeJournal();
     Open("C");
-    EXPECT_EQ(TakeJournal(), (Names{"A:DoBackClose C", "H:DoBackClose C", "C:OnOpen", "C:OpenTween",
-                                    "C:OpenTween end"}));
+    EXPECT_EQ(TakeJournal(),
+              (Names{"A:DoBackClose C", "H:DoBackClose C", "C:OnOpen", "C:OpenTween", "C:OpenTween end"}));
     Close("C");
     EXPECT_EQ(TakeJournal(), (Names{"C:CloseTween", "C:CloseTween end", "C:OnClose", "A:DoBackAdd C"}));
     Frames(1);

@@ -8,12 +8,12 @@
 
 #include "foundation/async_lock_mgr.h"
 #include "foundation/kavo_load_helper.h"
+#include "foundation/ref_pool.h"
 #include "panel_flow_kit.h"
 #include "panels/panel_mgr.h"
 #include "platform/core/errors.h"
 #include "platform/core/hash.h"
 #include "platform/scene/scene_object.h"
-#include "foundation/ref_pool.h"
 
 namespace kavo {
 namespace {
@@ -302,7 +302,8 @@ TEST_F(OpenTest, APanelOpenAndAViewCreationOfOneNameWaitForEachOther) {
     UIBindHelper::InternalGameGetUIBindVoFunc = [records] { return records; };
     auto host = test::KitTemplateNode("Host", nullptr, "Test", "Host");
     host->PanelSplitData.AllCreateView = {
-        platform::SceneObject::Create("TwinParent", host->GetSceneObject(), platform::TransformKind::RectTransform)
+        platform::SceneObject::Create("TwinParent", host->GetSceneObject(),
+                                      platform::TransformKind::RectTransform)
             ->GetRectTransform()};
     loader.Add("Host", host->GetSceneObject()->SharedAs<platform::EngineObject>());
     // One resource name, two templates: each load is answered with the template of whoever asked.

@@ -167,7 +167,7 @@ class PanelViewsTest : public UIKitTest {
 
     // The panel "ShopPanel", at the scene root: BagView is a common view with its node in the template; StoreView and
     // ListView are created on demand; PopView is a popup; NotAView's record makes no view; GhostView has a
-    // parent and no record.
+    // parent and no record; AliasView has a parent and the two records above.
     std::shared_ptr<ShopPanel> MakePanel(bool withBagNode = true) {
         auto root = Node("ShopPanel", sceneRoot(), "ShopPanel");
         platform::SceneObject* object = root->GetSceneObject();
@@ -450,7 +450,8 @@ TEST_F(PanelViewsTest, ATypeObjectOpensTheRecordOfItsNameAndAClassItsOwnRecord) 
     auto byClass = other->OpenViewAsync<AliasView>().Result();
     ASSERT_NE(byClass, nullptr);
     EXPECT_EQ(byClass->UIResName(), "AliasSkin");
-    EXPECT_EQ(byClass->OwnerSceneObject->GetTransform().Parent()->GetSceneObject()->Name(), "AliasViewParent");
+    EXPECT_EQ(byClass->OwnerSceneObject->GetTransform().Parent()->GetSceneObject()->Name(),
+              "AliasViewParent");
     // Recorded under the view name, so the type object now finds it.
     EXPECT_EQ(other->OpenViewAsync(TypeOf<AliasView>()).Result(), byClass);
     EXPECT_EQ(loader.AsyncLoadsOf("AliasView"), 1);
