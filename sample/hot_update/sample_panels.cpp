@@ -295,9 +295,10 @@ Task<bool> TapClose(PanelMgr& mgr, SamplePanel& panel, SampleHome& home) {
                "alpha {2:F2}, block active {3}",
                home.ActiveSelf(), home.OpenTweenPlaying(), home.Alpha(), mgr.LayerBlockActiveSelf()));
     const double start = GameTime();
-    if (!co_await WaitAtMost(1, "the end of SampleHome's open tween",
-                             [&] { return !home.OpenTweenPlaying(); }))
-        co_return false;
+    // Awaited into a name first: g++ 12 mis-resumes `if (!co_await ...)` when the task already finished.
+    const bool tweenEnded =
+        co_await WaitAtMost(1, "the end of SampleHome's open tween", [&] { return !home.OpenTweenPlaying(); });
+    if (!tweenEnded) co_return false;
     co_await NextFrame();
     Log::Info(
         Format("sample module: SampleHome open tween done after {0:F1} s: alpha {1:F2}, block active {2}",
@@ -331,7 +332,8 @@ Task<void> RunPanelRoad() {
     co_await ForEachSection("OnPanelCreated", [&](SampleSection& s) { return s.OnPanelCreated(*panel); });
     co_await ShowSampleView(*panel);
     co_await ForEachSection("WhileOpen", [&](SampleSection& s) { return s.WhileOpen(*panel); });
-    if (!co_await TapClose(*mgr, *panel, *home)) co_return;
+    const bool closed = co_await TapClose(*mgr, *panel, *home);
+    if (!closed) co_return;
 
     std::shared_ptr<SamplePanel> again =
         co_await OpenSamplePanel(*mgr, "again", "reopen within its cache time");
@@ -350,9 +352,9 @@ Task<void> RunPanelRoad() {
         Format("sample module: SamplePanel closed into its cache: cached {0}; its {1:F1} s cache time runs",
                !weak.expired() && IsInCache(*mgr, *weak.lock()), SamplePanel::kCacheSeconds));
     const double closedAt = GameTime();
-    if (!co_await WaitAtMost(2 * SamplePanel::kCacheSeconds, "SamplePanel's cache time",
-                             [&] { return !owner; }))
-        co_return;
+    const bool expired =
+        co_await WaitAtMost(2 * SamplePanel::kCacheSeconds, "SamplePanel's cache time", [&] { return !owner; });
+    if (!expired) co_return;
     co_await NextFrame();
     Log::Info(
         Format("sample module: SamplePanel cache time ran out after {0:F1} s: object destroyed {1}, panel "
