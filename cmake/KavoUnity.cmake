@@ -1,11 +1,11 @@
 # Unity batches that stay put while files come and go.
 #
-# kavo_unity_batches(<target> MAX_BATCH <n> [ALONE_IF <regex>] SOURCES <source>...) compiles the given
+# kavo_unity_batches(<target> MAX_BATCH <n> [ONE_IN <m>] [ALONE_IF <regex>] SOURCES <source>...) compiles the given
 # sources of <target> a few files per translation unit: what they share (the standard library's templates,
 # our own inline functions) is parsed, instantiated and compiled once per batch instead of once per file.
 #
 # A batch holds neighbours in path order, at most <n> of them. A file starts a new batch when a hash of its
-# path says so (one file in eight), or when it declares at namespace scope a name that a file already in
+# path says so (one file in <m>, default eight), or when it declares at namespace scope a name that a file already in
 # the batch declares too: two files' `struct State` or `IsSpace()` in unnamed namespaces never meet, nor
 # do overloads that would change which function a call picks. A batch is named after its first file. So a
 # file added or removed changes the batch it lands in, never which other files meet elsewhere.
@@ -46,7 +46,11 @@ function(kavo_unity_names src out)
 endfunction()
 
 function(kavo_unity_batches target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAX_BATCH;ALONE_IF" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAX_BATCH;ONE_IN;ALONE_IF" "SOURCES")
+  if(NOT arg_ONE_IN)
+    set(arg_ONE_IN 8)
+  endif()
+  math(EXPR split_below "256 / ${arg_ONE_IN}")
   set(alone_regex "^(using namespace |#define |// kavo: own translation unit)")
   if(arg_ALONE_IF)
     string(APPEND alone_regex "|${arg_ALONE_IF}")
@@ -73,9 +77,10 @@ function(kavo_unity_batches target)
     endif()
     kavo_unity_names(${src} names)
     string(MD5 hash ${rel})
-    string(SUBSTRING ${hash} 0 1 digit)
+    string(SUBSTRING ${hash} 0 2 byte)
+    math(EXPR byte "0x${byte}")
     set(start OFF)
-    if(group_size EQUAL 0 OR group_size GREATER_EQUAL arg_MAX_BATCH OR digit MATCHES "^[01]$")
+    if(group_size EQUAL 0 OR group_size GREATER_EQUAL arg_MAX_BATCH OR byte LESS split_below)
       set(start ON)
     else()
       foreach(name IN LISTS names)

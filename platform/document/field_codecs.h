@@ -1,7 +1,9 @@
-// The codecs of serialised fields and the contexts they read, write and copy in: the part of documents that
-// needs the JSON library. Include it in the .cpp that defines a class's DescribeFields, registers a class
-// with KAVO_COMPONENT, or reads a record declared with KAVO_FIELDS; class headers include only
-// serialized_fields.h.
+// The codecs of serialised fields and the contexts they read, write and copy in. Include it in the .cpp that
+// defines a class's DescribeFields, registers a class with KAVO_COMPONENT, or reads a record declared with
+// KAVO_FIELDS; class headers include only serialized_fields.h. The codec templates see the JSON type only
+// by name and reach its values through the functions below (in serialized_fields.cpp), so that the many
+// files that instantiate them neither parse nor instantiate the JSON library; a file that works on JSON
+// values itself includes <nlohmann/json.hpp>.
 #pragma once
 
 #include <array>
@@ -9,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -266,11 +268,9 @@ void ReadAsset(const Json& in, AssetRef& out, DocumentReader& r);
 void ReadOptionalText(const Json& in, std::optional<std::string>& out, DocumentReader& r);
 // The live asset a reference names (null for a null reference); fails when it cannot be resolved.
 std::shared_ptr<assets::Asset> ReadAssetObject(const Json& in, assets::AssetType type, DocumentReader& r);
-Json AssetObjectJson(const assets::Asset* asset);
 // The record class named by {"type": name, ...} that is a `base`; fails otherwise. Null for null.
 const RecordClass* ReadRecordType(const Json& in, const TypeInfo& base, DocumentReader& r);
 void ReadPolymorphicFields(const Json& in, RefObject& object, const RecordClass& cls, DocumentReader& r);
-Json WritePolymorphic(const RefObject* object, DocumentWriter& w);
 std::shared_ptr<RefObject> CopyPolymorphic(const RefObject& from, const CloneMap& map);
 // A dictionary document: checks the array of pairs; `keyText` of each key is what a duplicate names.
 void ExpectPairs(const Json& in, DocumentReader& r);
@@ -279,11 +279,29 @@ void ExpectPairs(const Json& in, DocumentReader& r);
 void ExpectArray(const Json& in, size_t count, std::string_view what, DocumentReader& r);
 // Reads an object of a record's fields into `object`.
 void ReadRecord(const Json& in, void* object, const FieldTable& table, DocumentReader& r);
-Json WriteRecord(const void* object, const FieldTable& table, DocumentWriter& w);
-Json NumberJson(double value);
-Json NumberJson(float value);
-Json EnumJson(const TypeInfo& type, int64_t bits);
-Json AssetJson(const AssetRef& value);
+// What the templates ask of a JSON value they read.
+bool JsonIsNull(const Json& in);
+bool JsonIsArray(const Json& in);
+size_t JsonSize(const Json& in);
+const Json& JsonElement(const Json& in, size_t index);
+
+// Each Write* replaces `out` with the document form of the value.
+void WriteNull(Json& out);
+void WriteBool(Json& out, bool value);
+void WriteSigned(Json& out, int64_t value);
+void WriteUnsigned(Json& out, uint64_t value);
+void WriteText(Json& out, const std::string& value);
+void WriteNumber(Json& out, double value);
+void WriteNumber(Json& out, float value);
+void WriteEnum(Json& out, const TypeInfo& type, int64_t bits);
+void WriteAsset(Json& out, const AssetRef& value);
+void WriteAssetObject(Json& out, const assets::Asset* asset);
+void WritePolymorphic(Json& out, const RefObject* object, DocumentWriter& w);
+void WriteReference(Json& out, const EngineObject* target, const DocumentWriter& w);
+void WriteRecord(Json& out, const void* object, const FieldTable& table, DocumentWriter& w);
+// An empty array; AppendElement adds a null element to the array `out` and returns it.
+void WriteArray(Json& out);
+Json& AppendElement(Json& array);
 
 template <class V>
 const FieldTable& RecordTable();
@@ -329,18 +347,21 @@ void ReadValue(const Json& in, V& out, DocumentReader& r) {
         using W = typename IsDictionary<V>::Value;
         ExpectPairs(in, r);
         V items;
-        for (size_t i = 0; i < in.size(); ++i) {
+        const size_t count = JsonSize(in);
+        for (size_t i = 0; i < count; ++i) {
             auto scope = r.Enter(i);
+            const Json& pair = JsonElement(in, i);
             K key{};
             {
                 auto keyScope = r.Enter(size_t{0});
-                ReadValue(in[i][0], key, r);
-                if (items.ContainsKey(key)) FailDuplicateKey(in[i][0], r);
+                const Json& keyJson = JsonElement(pair, 0);
+                ReadValue(keyJson, key, r);
+                if (items.ContainsKey(key)) FailDuplicateKey(keyJson, r);
             }
             W value{};
             {
                 auto valueScope = r.Enter(size_t{1});
-                ReadValue(in[i][1], value, r);
+                ReadValue(JsonElement(pair, 1), value, r);
             }
             items.Add(std::move(key), std::move(value));
         }
@@ -352,17 +373,17 @@ void ReadValue(const Json& in, V& out, DocumentReader& r) {
         });
         out = V(std::dynamic_pointer_cast<T>(target));
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        if (!in.is_array()) r.Fail("expected an array");
-        V items(in.size());
-        for (size_t i = 0; i < in.size(); ++i) {
+        if (!JsonIsArray(in)) r.Fail("expected an array");
+        V items(JsonSize(in));
+        for (size_t i = 0; i < items.size(); ++i) {
             auto scope = r.Enter(i);
             typename V::value_type item{};
-            ReadValue(in[i], item, r);
+            ReadValue(JsonElement(in, i), item, r);
             items[i] = std::move(item);
         }
         out = std::move(items);
     } else if constexpr (::kavo::detail::IsSharedList<V>::value) {
-        if (in.is_null()) {
+        if (JsonIsNull(in)) {
             out = nullptr;
             return;
         }
@@ -377,49 +398,78 @@ void ReadValue(const Json& in, V& out, DocumentReader& r) {
         auto members = MathMembers(out);
         for (int i = 0; i < n; ++i) {
             auto scope = r.Enter(static_cast<size_t>(i));
-            ReadValue(in[static_cast<size_t>(i)], *members[static_cast<size_t>(i)], r);
+            ReadValue(JsonElement(in, static_cast<size_t>(i)), *members[static_cast<size_t>(i)], r);
         }
     }
 }
 
 template <class V>
-Json WriteValue(const V& v, DocumentWriter& w) {
-    if constexpr (std::is_same_v<V, bool> || IntegerField<V> || std::is_same_v<V, std::string>) {
-        return Json(v);
+void WriteValue(const V& v, Json& out, DocumentWriter& w) {
+    if constexpr (std::is_same_v<V, bool>) {
+        WriteBool(out, v);
+    } else if constexpr (IntegerField<V>) {
+        if constexpr (std::is_signed_v<V>) {
+            WriteSigned(out, static_cast<int64_t>(v));
+        } else {
+            WriteUnsigned(out, static_cast<uint64_t>(v));
+        }
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        WriteText(out, v);
     } else if constexpr (std::is_floating_point_v<V>) {
-        return NumberJson(v);
+        if constexpr (std::is_same_v<V, float>) {
+            WriteNumber(out, v);
+        } else {
+            WriteNumber(out, static_cast<double>(v));
+        }
     } else if constexpr (std::is_enum_v<V>) {
-        return EnumJson(TypeOf<V>(), ::kavo::detail::EnumBits(v));
+        WriteEnum(out, TypeOf<V>(), ::kavo::detail::EnumBits(v));
     } else if constexpr (std::is_same_v<V, AssetRef>) {
-        return AssetJson(v);
+        WriteAsset(out, v);
     } else if constexpr (IsOptionalText<V>::value) {
-        return v ? Json(*v) : Json(nullptr);
+        if (v) {
+            WriteText(out, *v);
+        } else {
+            WriteNull(out);
+        }
     } else if constexpr (IsAssetHandle<V>::value) {
-        return AssetObjectJson(v.Get());
+        WriteAssetObject(out, v.Get());
     } else if constexpr (IsPolymorphic<V>::value) {
-        return WritePolymorphic(v.get(), w);
+        WritePolymorphic(out, v.get(), w);
     } else if constexpr (IsDictionary<V>::value) {
-        Json out = Json::array();
-        for (const auto& [key, value] : v)
-            out.push_back(Json::array({WriteValue(key, w), WriteValue(value, w)}));
-        return out;
+        WriteArray(out);
+        for (const auto& [key, value] : v) {
+            Json& pair = AppendElement(out);
+            WriteArray(pair);
+            WriteValue(key, AppendElement(pair), w);
+            WriteValue(value, AppendElement(pair), w);
+        }
     } else if constexpr (IsHandleField<V>::value) {
-        return w.Reference(v.Get());
+        WriteReference(out, v.Get(), w);
     } else if constexpr (::kavo::detail::IsStdVector<V>::value) {
-        Json out = Json::array();
+        WriteArray(out);
         for (const auto& item : v)
-            out.push_back(WriteValue<typename V::value_type>(item, w));
-        return out;
+            WriteValue<typename V::value_type>(item, AppendElement(out), w);
     } else if constexpr (::kavo::detail::IsSharedList<V>::value) {
-        return v ? WriteValue(*v, w) : Json(nullptr);
+        if (v) {
+            WriteValue(*v, out, w);
+        } else {
+            WriteNull(out);
+        }
     } else if constexpr (FieldRecord<V>) {
-        return WriteRecord(&v, RecordTable<V>(), w);
+        WriteRecord(out, &v, RecordTable<V>(), w);
     } else {
-        Json out = Json::array();
+        WriteArray(out);
         for (auto* member : MathMembers(const_cast<V&>(v)))
-            out.push_back(WriteValue(*member, w));
-        return out;
+            WriteValue(*member, AppendElement(out), w);
     }
+}
+
+// The document form of a value, for code that has the JSON library.
+template <class V, class J = Json>
+J WriteValue(const V& v, DocumentWriter& w) {
+    J out;
+    WriteValue(v, out, w);
+    return out;
 }
 
 template <class V>
@@ -478,7 +528,7 @@ class MemberCodec final : public FieldCodec {
         ReadValue(value, static_cast<T*>(object)->*m_member, reader);
     }
     void Write(const void* object, Json& out, DocumentWriter& writer) const override {
-        out = WriteValue(static_cast<const T*>(object)->*m_member, writer);
+        WriteValue(static_cast<const T*>(object)->*m_member, out, writer);
     }
     void Copy(const void* from, void* to, const CloneMap& map) const override {
         CopyValue(static_cast<const T*>(from)->*m_member, static_cast<T*>(to)->*m_member, map);

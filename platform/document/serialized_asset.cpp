@@ -1,5 +1,7 @@
 #include "platform/document/serialized_asset.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/format.h"
 #include "platform/document/field_codecs.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <typeindex>
 
 #include "platform/core/format.h"
@@ -279,12 +280,26 @@ void ReadRecord(const Json& in, void* object, const FieldTable& table, DocumentR
     table.RunAfterLoad(object);
 }
 
-Json WriteRecord(const void* object, const FieldTable& table, DocumentWriter& w) {
-    Json out = Json::object();
+void WriteRecord(Json& out, const void* object, const FieldTable& table, DocumentWriter& w) {
+    Json made = Json::object();
     for (const SerializedField& field : table.Fields())
-        field.codec->Write(object, out[field.Name()], w);
-    return out;
+        field.codec->Write(object, made[field.Name()], w);
+    out = std::move(made);
 }
+
+bool JsonIsNull(const Json& in) { return in.is_null(); }
+bool JsonIsArray(const Json& in) { return in.is_array(); }
+size_t JsonSize(const Json& in) { return in.size(); }
+const Json& JsonElement(const Json& in, size_t index) { return in[index]; }
+
+void WriteNull(Json& out) { out = nullptr; }
+void WriteBool(Json& out, bool value) { out = value; }
+void WriteSigned(Json& out, int64_t value) { out = value; }
+void WriteUnsigned(Json& out, uint64_t value) { out = value; }
+void WriteText(Json& out, const std::string& value) { out = value; }
+
+void WriteArray(Json& out) { out = Json::array(); }
+Json& AppendElement(Json& array) { return array.emplace_back(); }
 
 namespace {
 Json NonFinite(double value) {
@@ -293,25 +308,39 @@ Json NonFinite(double value) {
 }
 }  // namespace
 
-Json NumberJson(double value) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    return value;
+void WriteNumber(Json& out, double value) {
+    if (!std::isfinite(value)) {
+        out = NonFinite(value);
+    } else {
+        out = value;
+    }
 }
 
-Json NumberJson(float value) {
-    if (!std::isfinite(value)) return NonFinite(value);
-    return ShortestDouble(value);
+void WriteNumber(Json& out, float value) {
+    if (!std::isfinite(value)) {
+        out = NonFinite(value);
+    } else {
+        out = ShortestDouble(value);
+    }
 }
 
-Json EnumJson(const TypeInfo& type, int64_t bits) {
-    if (const EnumTable* table = type.Enum()) return table->NameOf(bits);
-    return std::to_string(bits);
+void WriteEnum(Json& out, const TypeInfo& type, int64_t bits) {
+    if (const EnumTable* table = type.Enum()) {
+        out = table->NameOf(bits);
+    } else {
+        out = std::to_string(bits);
+    }
 }
 
-Json AssetJson(const AssetRef& value) {
-    if (value.IsEmpty()) return nullptr;
-    return Json{{"package", value.package}, {"location", value.location}};
+void WriteAsset(Json& out, const AssetRef& value) {
+    if (value.IsEmpty()) {
+        out = nullptr;
+    } else {
+        out = Json{{"package", value.package}, {"location", value.location}};
+    }
 }
+
+void WriteReference(Json& out, const EngineObject* target, const DocumentWriter& w) { out = w.Reference(target); }
 
 void ReadOptionalText(const Json& in, std::optional<std::string>& out, DocumentReader& r) {
     if (in.is_null()) {
@@ -334,11 +363,15 @@ std::shared_ptr<assets::Asset> ReadAssetObject(const Json& in, assets::AssetType
     return asset;
 }
 
-Json AssetObjectJson(const assets::Asset* asset) {
-    if (!asset || !asset->IsAlive()) return nullptr;
-    // An asset made at run time has no package reference; its dump cannot be loaded back.
-    if (asset->Location().empty()) return Json{{"runtime", asset->Name()}};
-    return Json{{"package", asset->Package()}, {"location", asset->Location()}};
+void WriteAssetObject(Json& out, const assets::Asset* asset) {
+    if (!asset || !asset->IsAlive()) {
+        out = nullptr;
+    } else if (asset->Location().empty()) {
+        // An asset made at run time has no package reference; its dump cannot be loaded back.
+        out = Json{{"runtime", asset->Name()}};
+    } else {
+        out = Json{{"package", asset->Package()}, {"location", asset->Location()}};
+    }
 }
 
 const RecordClass* ReadRecordType(const Json& in, const TypeInfo& base, DocumentReader& r) {
@@ -386,15 +419,18 @@ const RecordClass& RequireRecordClass(const RefObject& object) {
 }
 }  // namespace
 
-Json WritePolymorphic(const RefObject* object, DocumentWriter& w) {
-    if (!object) return nullptr;
+void WritePolymorphic(Json& out, const RefObject* object, DocumentWriter& w) {
+    if (!object) {
+        out = nullptr;
+        return;
+    }
     const RecordClass& cls = RequireRecordClass(*object);
-    Json out = Json::object();
-    out["type"] = cls.Type().Name();
-    Json& fields = out["fields"] = Json::object();
+    Json made = Json::object();
+    made["type"] = cls.Type().Name();
+    Json& fields = made["fields"] = Json::object();
     for (const auto& field : cls.Fields())
         field.codec->Write(field.self(const_cast<RefObject*>(object)), fields[field.Name()], w);
-    return out;
+    out = std::move(made);
 }
 
 std::shared_ptr<RefObject> CopyPolymorphic(const RefObject& from, const CloneMap& map) {

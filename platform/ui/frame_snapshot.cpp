@@ -76,7 +76,7 @@ class Painter {
             Escape(o.Name()));
         const float cx = (p[0].x + p[2].x) / 2;
         const float cy = (p[0].y + p[2].y) / 2;
-        if (auto text = o.GetComponent<Text>(); text && text->IsActiveAndEnabled())
+        if (auto text = o.GetComponent<TextBase>(); text && text->IsActiveAndEnabled())
             m_out += Format("<text x=\"{0}\" y=\"{1}\" class=\"text\">{2}</text>\n", cx, cy,
                             Escape(text->VisibleText()));
         if (auto image = o.GetComponent<Image>(); image && image->IsActiveAndEnabled() && image->Sprite())

@@ -284,5 +284,18 @@ TEST_F(CanvasTest, SnapshotReplacesItsFileWholeOrLeavesItAlone) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+// A rich-text label (a badge's count) is a text like any other: written in as it reads, without its tags.
+TEST_F(CanvasTest, SnapshotWritesPlainAndRichTexts) {
+    auto canvas = MakeCanvas("Root");
+    auto label = [&](const char* name) {
+        return SceneObject::Create(name, canvas->GetSceneObject(), TransformKind::RectTransform);
+    };
+    label("Plain")->AddComponent<ui::Text>()->SetText("OK");
+    label("Rich")->AddComponent<ui::RichText>()->SetText("<b>7</b>");
+    const std::string svg = ui::RenderFrameSnapshot();
+    EXPECT_NE(svg.find("class=\"text\">OK</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("class=\"text\">7</text>"), std::string::npos) << svg;
+}
+
 }  // namespace
 }  // namespace kavo::test
