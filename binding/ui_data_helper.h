@@ -82,8 +82,10 @@ class UIDataHelper {
 
     static std::string GetValueToString(const UIDataValue& self) { return self.ToString(); }
     static std::string GetValueToString(const UIData& self) { return self.DataValue()->ToString(); }
-    // The value as an untyped object, chosen by its kind (a list as a list of its current elements); a kind
-    // outside the enumeration logs "此类型未实现 {0}" and gives the text "null".
+    // The value as an untyped object, chosen by its kind; a kind outside the enumeration logs
+    // "此类型未实现 {0}" and gives the text "null". A list comes as a boxed copy of its current elements, not
+    // the value's own list: boxed lists are immutable (platform/core/object.h), so the live one cannot be
+    // handed out.
     static Object GetValueObject(const UIDataValue& self);
     static Object GetValueObject(const UIData& self) { return GetValueObject(*self.DataValue()); }
 

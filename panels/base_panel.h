@@ -27,7 +27,8 @@
 //   OpenViewAsync(name, Object param)         an untyped value: Open(ParamVo) with a pooled holder
 //   OpenViewAsync(name, Object, Object[, ..]) two or more untyped values: the typed open with one
 //                                             ViewParamList, the pooled list of them
-//   OpenViewAsync(type) / (type, p1..p5)      by type object
+//   OpenViewAsync(type) / (type, p1..p5)      by the type's simple name, as the forms by name (the
+//                                             record is the panel package's record of that name)
 // The pooled holder and list are given back on every path once the open has completed, so a handler that
 // keeps the values copies them.
 #pragma once
@@ -202,13 +203,15 @@ class BasePanel : public BaseWindow, public virtual IKAVOPanel {
     void CreateCommonView();
     platform::RectTransform* GetViewParent(std::string_view viewName) const;
     std::pair<bool, std::shared_ptr<BaseView>> ExistViewOfType(const TypeInfo& type) const;
-    // The created view, else a new one from the record of (package, view name), or of `type` when given.
+    // The created view, else a new one from the record of (package, view name), or from the record of the
+    // creator class `type` when given.
     Task<std::shared_ptr<BaseView>> GetView(std::string viewName, const TypeInfo* type = nullptr);
-    Task<std::shared_ptr<BaseView>> GetView(const TypeInfo& type) { return GetView(type.Name(), &type); }
-    // GetView by T's name; a view found or made that is not a T is a CastError.
+    // A type object names its view: the record is looked up by name, whatever class it creates.
+    Task<std::shared_ptr<BaseView>> GetView(const TypeInfo& type) { return GetView(type.Name()); }
+    // GetView by T's name, made from T's own record; a view found or made that is not a T is a CastError.
     template <class T>
     Task<std::shared_ptr<BaseView>> GetViewOf() {
-        std::shared_ptr<BaseView> view = co_await GetView(TypeOf<T>());
+        std::shared_ptr<BaseView> view = co_await GetView(TypeOf<T>().Name(), &TypeOf<T>());
         if (view && !dynamic_cast<T*>(view.get())) ThrowWrongViewType(*view, TypeOf<T>());
         co_return view;
     }

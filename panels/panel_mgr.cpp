@@ -390,6 +390,7 @@ Task<std::shared_ptr<BasePanel>> OpenWithList(PanelMgr& mgr, std::string panelNa
     ListReturn pooled;
     pooled.list->insert(pooled.list->end(), params.begin(), params.end());
     pooled.list->insert(pooled.list->end(), paramMore.begin(), paramMore.end());
+    // The panel gets a copy: a panel that keeps its data would see the pooled list emptied and reused.
     Object list(*pooled.list);
     co_return co_await mgr.OpenPanelAsync(std::move(panelName), std::move(list));
 }
@@ -654,7 +655,8 @@ std::shared_ptr<BasePanel> PanelMgr::BackStackOwner(const std::shared_ptr<PanelI
 
 std::pair<std::shared_ptr<PanelInfo>, std::shared_ptr<BasePanel>> PanelMgr::OtherPanelAt(
     const std::vector<std::shared_ptr<PanelInfo>>& list, int i, const std::shared_ptr<PanelInfo>& self) {
-    const std::shared_ptr<PanelInfo>& child = list[i];
+    // Checked: the walks clamp their index, so a miss is a fault to report, not a read past the end.
+    const std::shared_ptr<PanelInfo>& child = list.at(static_cast<size_t>(i));
     if (child == self) return {};
     std::shared_ptr<BasePanel> panel = PanelOfRecord(child);
     if (!panel) return {};
@@ -750,7 +752,7 @@ Task<void> PanelMgr::RemoveUIToHome(std::shared_ptr<PanelInfo> home, bool tween)
     auto* list = PanelLayerList();
     if (!list) co_return;
     for (int i = static_cast<int>(list->size()) - 1; ClampIndex(i, list->size()); --i) {
-        const std::shared_ptr<PanelInfo> child = (*list)[i];
+        const std::shared_ptr<PanelInfo> child = list->at(static_cast<size_t>(i));
         std::shared_ptr<BasePanel> panel = PanelOfRecord(child);
         if (!panel) continue;
         if (child == home) {

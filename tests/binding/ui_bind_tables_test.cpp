@@ -260,6 +260,46 @@ TEST_F(SelectBindTest, LookupFailuresAreLoggedAndTheBindGoesOn) {
     EXPECT_TRUE(log().Contains(LogLevel::Error, "lone 未设置变量表 所以无法找到变量 a 请检查配置"));
 }
 
+// The console links a message to the bind it names, except the empty-name warning, which is not tied.
+TEST_F(SelectBindTest, SetUpMessagesCarryTheirLevelAndTheBindAsContext) {
+    auto lone = SceneObject::Create("lone")->AddComponent<RecordingBind>();
+    lone->Initialize(true);
+    root->SetActive(true);
+    const platform::EngineObject* const bound = bind.Get();
+    const struct {
+        const char* what;
+        void (*run)(RecordingBind& bound, RecordingBind& lone);
+        bool onLone;
+        std::string text;
+        LogLevel level;
+        bool tied;
+    } cases[] = {
+        {"empty name", [](RecordingBind& b, RecordingBind&) { (void)b.FindData(""); }, false,
+         "bind 不能找一个空变量 请检查配置", LogLevel::Warning, false},
+        {"no table", [](RecordingBind&, RecordingBind& l) { (void)l.FindData("a"); }, true,
+         "lone 未设置变量表 所以无法找到变量 a 请检查配置", LogLevel::Error, true},
+        {"unknown name", [](RecordingBind& b, RecordingBind&) { (void)b.FindData("nope"); }, false,
+         "bind 没有找到这个变量 nope 请检查配置", LogLevel::Error, true},
+        {"entry without a datum at unbinding",
+         [](RecordingBind& b, RecordingBind&) {
+             b.SelectData("later");  // never bound, so it holds no datum
+             platform::DestroyImmediate(&b);
+         },
+         false, "bind空数据 请检查为什么 当前是否不在预制件编辑器中使用了", LogLevel::Error, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log().Clear();
+        c.run(*bind, *lone);
+        const auto entries = log().Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text, c.text);
+        EXPECT_EQ(entries[0].level, c.level);
+        const platform::EngineObject* expected = c.onLone ? lone.Get() : bound;
+        EXPECT_EQ(entries[0].context, c.tied ? expected : nullptr);
+    }
+}
+
 TEST_F(SelectBindTest, FirstValueReadsAndWrites) {
     auto exposed = SceneObject::Create("x", root.Get())->AddComponent<Exposed>();
     root->SetActive(true);

@@ -187,6 +187,24 @@ TEST_F(ConditionTest, ComparisonsFollowTheSelectionByDatumId) {
     EXPECT_EQ(bind->Datas()[0].CompareMode(), UICompareModeEnum::GreatEqual);
 }
 
+// A selected name the table lacks leaves its entry without a datum; a comparison stored without one is
+// stale. Neither may yield a comparison, and neither is dereferenced on the way.
+TEST_F(ConditionTest, EntriesAndComparisonsWithoutADatumAreLeftOut) {
+    auto bind = Bind<ProbeBool>("c", {"missing", "n"});
+    ASSERT_EQ(bind->DataSelectDic().Entries()[0].second.Data(), nullptr);
+    ASSERT_EQ(bind->Datas().size(), 1u);
+    EXPECT_EQ(bind->Datas()[0].Data(), Data("n"));
+
+    // A stale comparison first in the list, reversed so that it would answer false if it were kept.
+    bind->EditDatas().insert(
+        bind->EditDatas().begin(),
+        UIDataBoolRef(nullptr, UICompareModeEnum::Equal, std::make_shared<UIDataValueInt>(), true));
+    bind->Initialize(true);
+    ASSERT_EQ(bind->Datas().size(), 1u);
+    EXPECT_EQ(bind->Datas()[0].Data(), Data("n"));
+    EXPECT_TRUE(bind->GetResult());  // n == 0 against the reference 0
+}
+
 // An active bind on its own child "page", shown while n == 1.
 class ActiveTest : public ConditionTest {
   protected:
@@ -385,6 +403,23 @@ TEST_F(ChangeTest, EntriesWithoutADatumAreSkippedAndActionErrorsReachTheCaller) 
     EXPECT_EQ(entries[0].text, "tab: the change entry \"\" has no datum; skipped");
     EXPECT_EQ(entries[0].context, bind.Get());
     EXPECT_NE(entries[1].text.find("action failed"), std::string::npos);
+}
+
+TEST_F(ChangeTest, RebindingDropsWritesWithoutADatum) {
+    auto bind = Change();
+    bind->SelectData("missing");  // an entry without a datum
+    bind->EditDatas().insert(bind->EditDatas().begin() + 1,
+                             UIDataChangeRef(nullptr, std::make_shared<UIDataValueInt>()));
+    bind->Initialize(true);
+    ASSERT_EQ(bind->Datas().size(), 2u);
+    EXPECT_EQ(bind->Datas()[0].Data(), Data("n"));
+    EXPECT_EQ(bind->Datas()[1].Data(), Data("m"));
+    EXPECT_EQ(UIDataHelper::GetValue<int32_t>(*bind->Datas()[1].ChangeData()), 4);  // authored value kept
+    log().Clear();  // what binding said about "missing"
+    bind->ChangeDataValue();
+    EXPECT_EQ(UIDataHelper::GetValue<int32_t>(*Data("n")), 3);
+    EXPECT_EQ(UIDataHelper::GetValue<int32_t>(*Data("m")), 4);
+    EXPECT_TRUE(log().Entries().empty());  // nothing left to skip
 }
 
 TEST_F(ChangeTest, AConditionWritingItsOwnDatumFiresOnce) {

@@ -9,6 +9,7 @@
 #include "binding/ui_data_bind_image.h"
 #include "binding/ui_data_bind_text.h"
 #include "binding/ui_data_bind_value.h"
+#include "foundation/async_lock_mgr.h"
 #include "foundation/fake_loader.h"
 #include "foundation/singleton_mgr.h"
 #include "platform/assets/sprite.h"
@@ -440,6 +441,52 @@ TEST_F(ImageBindTest, FailedLoadsAndDestructionDuringALoad) {
         log().Texts(LogLevel::Error),
         std::vector<std::string>{"gold 加载过程中 对象被摧毁了 sceneObject == null || m_Image == null"});
     EXPECT_TRUE(loader.LiveHandles().empty());
+}
+
+// A change holds the bind's lock (keyed by its instance id) from its first await to its end, whatever way
+// it ends; a change that finds its bind gone after an await touches nothing of it.
+TEST_F(ImageBindTest, AChangeGivesItsLockBackOnEveryPath) {
+    Activate();
+    AsyncLockMgr& locks = *AsyncLockMgr::Inst();
+    const int64_t key = bind->InstanceId();
+
+    // The image destroyed during a load: the sprite is given back and the next change runs.
+    loader.SetHoldAsync(true);
+    Set(name, UIDataText("gold"));
+    Frames(1);
+    EXPECT_EQ(locks.GetRefCount(key), 1);
+    platform::DestroyImmediate(image.Get());
+    loader.Complete();
+    Frames(2);
+    EXPECT_EQ(
+        log().Texts(LogLevel::Error),
+        std::vector<std::string>{"gold 加载过程中 对象被摧毁了 sceneObject == null || m_Image == null"});
+    EXPECT_EQ(locks.GetRefCount(key), 0);
+    EXPECT_TRUE(loader.LiveHandles().empty());
+    log().Clear();
+    loader.SetHoldAsync(false);
+    auto fresh = bind->GetSceneObject()->AddComponent<ui::Image>();
+    Set(name, UIDataText("gem"));
+    Frames(2);
+    ASSERT_NE(fresh->Sprite(), nullptr);
+    EXPECT_EQ(fresh->Sprite()->Name(), "gem");
+    EXPECT_EQ(locks.GetRefCount(key), 0);
+
+    // The bind destroyed while its change waits behind another holder of its lock: the change wakes to a
+    // dead bind (its memory kept by the change), loads nothing and lets the lock go.
+    Task<AsyncLockGuard> taken = locks.Wait(key);
+    ASSERT_TRUE(taken.IsCompleted());
+    AsyncLockGuard held = std::move(taken).Result();
+    Set(name, UIDataText("gold"));
+    Frames(2);
+    EXPECT_EQ(locks.GetRefCount(key), 2);
+    platform::DestroyImmediate(bind->GetSceneObject());
+    held.Dispose();
+    Frames(2);
+    EXPECT_EQ(locks.GetRefCount(key), 0);
+    EXPECT_EQ(loader.AsyncLoadsOf("gold"), 1);  // only the first change's
+    EXPECT_TRUE(loader.LiveHandles().empty());
+    EXPECT_TRUE(log().Entries().empty());
 }
 
 TEST_F(ImageBindTest, ChangeEnabledOffLeavesTheImageAlone) {

@@ -81,6 +81,46 @@ TEST_F(WindowTest, PanelCacheCountdownStopsAndRestarts) {
     EXPECT_TRUE(log().Texts().empty());
 }
 
+// A stop is noticed by the countdown at its next update, not inside the stop: until then the waiting
+// countdown still holds the panel. A restart before that update is not disturbed by the old one ending.
+TEST_F(WindowTest, PanelCacheCountdownSeesAStopAtTheNextUpdate) {
+    auto stopped = MakeWindow<TimeCachePanel>("Stopped");
+    std::weak_ptr<BasePanel> weak = stopped;
+    stopped->CacheTimeCountDownDestroyPanel();
+    Frames(5, 0.1);
+    stopped->StopCountDownDestroyPanel();
+    stopped.reset();
+    EXPECT_FALSE(weak.expired());
+    Frames(1, 0.1);
+    EXPECT_TRUE(weak.expired());
+
+    auto restarted = MakeWindow<TimeCachePanel>("Restarted");
+    restarted->CacheTimeCountDownDestroyPanel();
+    Frames(5, 0.1);
+    restarted->StopCountDownDestroyPanel();
+    restarted->CacheTimeCountDownDestroyPanel();
+    Frames(1, 0.1);
+    EXPECT_TRUE(restarted->IsCountingDownDestroy());
+    Frames(98, 0.1);  // 9.9 s after the restart
+    EXPECT_TRUE(restarted->OwnerSceneObject);
+    Frames(2, 0.1);
+    EXPECT_FALSE(restarted->OwnerSceneObject);
+    EXPECT_TRUE(log().Texts().empty());
+}
+
+// A countdown that outlives the panel manager (shut down meanwhile) only destroys its panel: no manager is
+// made again to forget a record.
+TEST_F(WindowTest, PanelCacheExpiryWithoutAPanelManagerOnlyDestroys) {
+    auto panel = MakeWindow<TimeCachePanel>("Late");
+    panel->CacheTimeCountDownDestroyPanel();
+    ASSERT_TRUE(PanelMgr::DisposeInst());
+    ASSERT_FALSE(PanelMgr::Exist());
+    Frames(101, 0.1);
+    EXPECT_FALSE(panel->OwnerSceneObject);
+    EXPECT_FALSE(PanelMgr::Exist());
+    EXPECT_TRUE(log().Texts().empty());
+}
+
 // The record holding a panel names it for its close and its expiry: an open by class keys the record by the
 // class name, which need not be the resource name.
 TEST_F(WindowTest, PanelClosesThroughTheRecordThatHoldsIt) {

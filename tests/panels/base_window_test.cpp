@@ -156,6 +156,39 @@ TEST_F(WindowTest, WindowTypedOpensMatchTheirInterfaceExactly) {
     EXPECT_EQ(panel->CountOf("OnOpen"), 2);
 }
 
+// Several typed opens still make one IKAVOOpen<>, so the plain open finds it and refuses; the typed opens
+// each reach their own handler.
+class TwoOpenView : public ViewRecorder, public IKAVOOpen<int>, public IKAVOOpen<int, int> {
+  public:
+    std::vector<int> received;
+    Task<bool> OnOpen(int n) override {
+        received.push_back(n);
+        return Task<bool>::FromResult(true);
+    }
+    Task<bool> OnOpen(int n, int m) override {
+        received.push_back(n * 10 + m);
+        return Task<bool>::FromResult(true);
+    }
+};
+
+TEST_F(WindowTest, WindowPlainOpenIsRefusedWithSeveralTypedOpens) {
+    auto panel = MakeWindow<TextOpenWindow>("TwoPanel", false);
+    EXPECT_FALSE(panel->Open().Result());
+    EXPECT_TRUE(panel->trace.empty());
+    auto view = MakeWindow<TwoOpenView>("TwoView", false);
+    EXPECT_FALSE(view->Open().Result());
+    EXPECT_TRUE(view->trace.empty());
+    EXPECT_EQ(log().Texts(LogLevel::Error),
+              (Trace{"当前Panel 有其他IOpen 接口 需要参数传入 不允许直接调用Open",
+                     "当前View 有其他IOpen 接口 需要参数传入 不允许直接调用Open"}));
+    EXPECT_TRUE(view->Open(1).Result());
+    EXPECT_TRUE(view->Open(2, 3).Result());
+    EXPECT_EQ(view->received, (std::vector<int>{1, 23}));
+    view->option = EWindowOption::HaveIOpenAllowOpen;
+    EXPECT_TRUE(view->Open().Result());
+    EXPECT_EQ(view->CountOf("OnOpen"), 1);
+}
+
 TEST_F(WindowTest, WindowTypedOpenTakesTextLiteralsAsStrings) {
     auto window = MakeWindow<TextOpenWindow>();
     const char* pointer = "b";

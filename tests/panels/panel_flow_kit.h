@@ -44,6 +44,12 @@ inline std::vector<std::string>& FlowJournal() {
     static std::vector<std::string> journal;
     return journal;
 }
+// The holder the last pooled-parameter open handed a panel (weak: it must not keep the holder out of the
+// pool).
+inline std::weak_ptr<ParamVo>& LastOpenHolder() {
+    static std::weak_ptr<ParamVo> holder;
+    return holder;
+}
 
 class FlowPanel : public BasePanel, public IKAVOBack, public IKAVOBanClose {
   public:
@@ -60,8 +66,8 @@ class FlowPanel : public BasePanel, public IKAVOBack, public IKAVOBanClose {
     void DoBackHome(PanelInfo& info) override { Note("DoBackHome " + info.Name()); }
     bool DoBanClose() override { return Spec().banClose; }
 
-    std::shared_ptr<ParamVo> holder;  // the last open's holder, as the handler saw it
-    Object data;                      // and its data then
+    std::weak_ptr<ParamVo> holder;  // the last open's holder, as the handler saw it
+    Object data;                    // and its data then
 
   protected:
     void Note(const std::string& what) const { FlowJournal().push_back(UIResName() + ":" + what); }
@@ -74,6 +80,7 @@ class FlowPanel : public BasePanel, public IKAVOBack, public IKAVOBanClose {
     }
     Task<bool> OnOpen(std::shared_ptr<ParamVo> param) override {
         holder = param;
+        LastOpenHolder() = param;
         data = param ? param->Data : Object();
         return OnOpen();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "panel_flow_kit.h"
 #include "panels/panel_mgr.h"
 #include "platform/core/errors.h"
+#include "platform/scene/scene_graph.h"
 
 namespace kavo {
 namespace {
@@ -71,6 +73,89 @@ TEST_F(BackStackTest, SkipOtherOpenTweenShowsTheNextOneWithoutItsTween) {
     EXPECT_EQ(TakeJournal(), (Names{"D:CloseTween", "D:CloseTween end", "D:OnClose", "B:DoBackAdd D"}));
     Frames(1);
     EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"A", "B+"}));
+}
+
+// Closes that run while a walk awaits a tween may take more than the walked record out of the list; the walk
+// goes on from the nearest index still in it. D, of lower priority, opens below A, B and C.
+TEST_F(BackStackTest, AHideWalkWhoseListLosesSeveralRecordsGoesOnBelow) {
+    StartPanels({{"A", {.priority = 5}},
+                 {"B", {.priority = 5}},
+                 {"C", {.stack = Omit, .priority = 5, .tweenFrames = 2}},
+                 {"D", {}}});
+    Open("A");
+    Open("B");
+    Open("C", 3);
+    TakeJournal();
+    auto open = mgr->OpenPanelAsync("D");  // waits for C's close, at index 3 of [D, A, B, C]
+    ASSERT_FALSE(open.IsCompleted());
+    mgr->ClosePanel("B", false, true);
+    Frames(4);
+    ASSERT_TRUE(open.IsCompleted());
+    EXPECT_NE(open.Result(), nullptr);
+    const Names journal = TakeJournal();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "A:DoBackClose D"), 1);
+    EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"D+", "A"}));
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
+// The home walk closes the record it walks, and closes started meanwhile take the ones below it too.
+TEST_F(CloseTest, AHomeWalkWhoseListLosesSeveralRecordsStillShowsHome) {
+    StartPanels({{"H", {}}, {"X", {}}, {"Y", {}}, {"Z", {.tweenFrames = 2}}});
+    for (const char* name : {"H", "X", "Y", "Z"})
+        Open(name, 2);
+    TakeJournal();
+    auto home = mgr->HomePanel("H");  // waits for Z's close tween at index 3
+    ASSERT_FALSE(home.IsCompleted());
+    mgr->ClosePanel("Y", false, true);
+    mgr->ClosePanel("X", false, true);
+    Frames(3);
+    ASSERT_TRUE(home.IsCompleted());
+    Frames(1);
+    EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"H+"}));
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
+// A Panel-layer record whose object other code destroyed is skipped by every walk: the hide, the restore
+// (which goes on to the panel below it) and home.
+TEST_F(CloseTest, WalksSkipARecordWhosePanelObjectIsGone) {
+    StartPanels({{"A", {}}, {"Gone", {}}, {"C", {}}, {"H", {.option = EPanelOption::IgnoreBack}}});
+    Open("H");
+    Open("A");
+    auto gone = Open("Gone");
+    platform::Destroy(gone->OwnerSceneObject);
+    Frames(1);
+    TakeJournal();
+    Open("C");
+    EXPECT_EQ(TakeJournal(),
+              (Names{"A:DoBackClose C", "H:DoBackClose C", "C:OnOpen", "C:OpenTween", "C:OpenTween end"}));
+    Close("C");
+    EXPECT_EQ(TakeJournal(), (Names{"C:CloseTween", "C:CloseTween end", "C:OnClose", "A:DoBackAdd C"}));
+    Frames(1);
+    EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"H", "A+"}));
+    mgr->HomePanel("H").Result();
+    Frames(1);
+    EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"H+"}));
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
+// Two records holding one panel: its expiry empties both, so neither keeps a destroyed panel.
+TEST_F(CloseTest, AnExpiryEmptiesEveryRecordThatHoldsThePanel) {
+    StartPanels({{"Timed", {.option = EPanelOption::TimeCache, .cacheTime = 1}}, {"Other", {}}});
+    auto timed = Open("Timed");
+    const std::shared_ptr<PanelInfo> timedRecord = mgr->GetTopPanel(EPanelLayer::Panel);
+    ASSERT_EQ(timedRecord->UIBasePanel(), timed);
+    Open("Other");
+    const std::shared_ptr<PanelInfo> otherRecord = mgr->GetTopPanel(EPanelLayer::Panel);
+    ASSERT_EQ(otherRecord->Name(), "Other");
+    Close("Other");
+    Frames(1);
+    otherRecord->Reset(timed);  // now the record the panel names as its own
+    Close("Timed");
+    Frames(2 * 60);
+    EXPECT_FALSE(timed->OwnerSceneObject);
+    EXPECT_EQ(timedRecord->UIBasePanel(), nullptr);
+    EXPECT_EQ(otherRecord->UIBasePanel(), nullptr);
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }
 
 TEST_F(CloseTest, CloseVariants) {

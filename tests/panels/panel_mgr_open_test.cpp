@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/async_lock_mgr.h"
 #include "foundation/kavo_load_helper.h"
+#include "foundation/ref_pool.h"
 #include "panel_flow_kit.h"
 #include "panels/panel_mgr.h"
 #include "platform/core/errors.h"
 #include "platform/core/hash.h"
+#include "platform/scene/scene_object.h"
 
 namespace kavo {
 namespace {
@@ -118,7 +121,8 @@ TEST_F(OpenTest, ParametersReachThePanelAndTheirHoldersGoBack) {
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(shop->data.IsList());
     EXPECT_EQ(Texts(shop->data), (Names{"7", "x"}));
-    EXPECT_TRUE(shop->holder->Data.IsNull());  // cleared once the open completed
+    ASSERT_NE(shop->holder.lock(), nullptr);
+    EXPECT_TRUE(shop->holder.lock()->Data.IsNull());  // cleared once the open completed
 
     mgr->OpenPanelAsync("Shop", Object(1), Object(2), Object(3), Object(4), {Object(5)}).Result();
     EXPECT_EQ(Texts(shop->data), (Names{"1", "2", "3", "4", "5"}));
@@ -129,6 +133,31 @@ TEST_F(OpenTest, ParametersReachThePanelAndTheirHoldersGoBack) {
     EXPECT_EQ(typed->text, "x");
     // A record keyed by the class's simple name.
     EXPECT_EQ(mgr->GetPanel<test::TypedPanel>(), typed);
+}
+
+// The holder and the pooled list go back to their pools however the open ends: refused, thrown, or before
+// any handler for a name without a record.
+TEST_F(OpenTest, HoldersAndListsGoBackOnEveryPath) {
+    StartPanels({{"Refuses", {.openResult = false}}, {"Throws", {.throwInOpen = true}}});
+    test::MarkedPoolList marked;
+    for (const char* name : {"Refuses", "Throws"}) {
+        SCOPED_TRACE(name);
+        RefPool::RemoveAll<ParamVo>();
+        EXPECT_EQ(Open(name, 1), nullptr);
+        auto holder = test::LastOpenHolder().lock();
+        ASSERT_NE(holder, nullptr);  // still alive: the pool has it
+        EXPECT_EQ(ParamVo::Get(), holder);
+
+        RefPool::RemoveAll<ParamVo>();
+        EXPECT_EQ(mgr->OpenPanelAsync(name, Object(1), Object(2)).Result(), nullptr);
+        Frames(1);
+        EXPECT_TRUE(marked.IsBack());
+        holder = test::LastOpenHolder().lock();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(ParamVo::Get(), holder);
+    }
+    EXPECT_EQ(mgr->OpenPanelAsync("Nobody", Object(1), Object(2), Object(3)).Result(), nullptr);
+    EXPECT_TRUE(marked.IsBack());
 }
 
 TEST_F(OpenTest, FailedOpensLogAndLeaveNothingOpen) {
@@ -216,6 +245,117 @@ TEST_F(OpenTest, AnOpenWhosePanelIsClosedMeanwhileEndsWithNull) {
     EXPECT_EQ(open.Result(), nullptr);
     EXPECT_TRUE(Errors().empty()) << Errors()[0];
     EXPECT_EQ(mgr->GetPanel("Front"), nullptr);
+}
+
+// A close while the open waits for the panel's template finds no panel and does nothing; the open goes on.
+// A second close while the open tween plays closes the panel, and the open, reading its record again after
+// the tween, ends with null.
+TEST_F(OpenTest, ClosesWhileAnOpenAwaitsItsTemplateAndItsTween) {
+    StartPanels({{"Shop", {.tweenFrames = 2}}});
+    loader.SetHoldAsync(true);
+    auto open = mgr->OpenPanelAsync("Shop");
+    Frames(1);
+    ASSERT_EQ(loader.PendingCount(), 1u);
+    auto early = mgr->ClosePanelAsync("Shop");
+    ASSERT_TRUE(early.IsCompleted());
+    EXPECT_EQ(mgr->GetPanel("Shop"), nullptr);
+
+    loader.Complete();
+    for (int frame = 0; frame < 10 && TakeJournal() != Names{"Shop:OnOpen", "Shop:OpenTween"}; ++frame)
+        Frames(1);
+    ASSERT_FALSE(open.IsCompleted());
+    auto shop = mgr->GetPanel("Shop");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"Shop+"}));
+
+    // A close with no tween frames ends before the open tween's next frame.
+    PanelSpecs()["Shop"].tweenFrames = 0;
+    auto late = mgr->ClosePanelAsync("Shop");
+    ASSERT_TRUE(late.IsCompleted());
+    EXPECT_EQ(TakeJournal(), (Names{"Shop:CloseTween", "Shop:CloseTween end", "Shop:OnClose"}));
+    EXPECT_FALSE(open.IsCompleted());
+    Frames(1);
+    EXPECT_EQ(TakeJournal(), (Names{"Shop:OpenTween end"}));
+    ASSERT_TRUE(open.IsCompleted());
+    EXPECT_EQ(open.Result(), nullptr);
+    EXPECT_FALSE(shop->OwnerSceneObject);
+    EXPECT_EQ(mgr->GetPanel("Shop"), nullptr);
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
+// A panel open and a view's creation of one name take the same keyed lock: the view waits for the panel's
+// creation, and the panel for the view's.
+class LockPanel : public FlowPanel {
+  public:
+    using BasePanel::OpenViewAsync;
+};
+class TwinView : public BaseView {};
+
+TEST_F(OpenTest, APanelOpenAndAViewCreationOfOneNameWaitForEachOther) {
+    PanelSpecs()["Host"] = {.option = EPanelOption::IgnoreBack};
+    PanelSpecs()["Twin"] = {.option = EPanelOption::IgnoreBack};
+    const std::vector<UIBindVo> records = {
+        test::PanelRecord(TypeOf<LockPanel>(), "Host"),
+        {&TypeOf<BasePanel>(), &TypeOf<FlowPanel>(), &TypeOf<FlowPanel>(), "Other", "Twin"},
+        {&TypeOf<BaseView>(), &TypeOf<TwinView>(), &TypeOf<TwinView>(), "Test", "Twin"},
+    };
+    UIBindHelper::InternalGameGetUIBindVoFunc = [records] { return records; };
+    auto host = test::KitTemplateNode("Host", nullptr, "Test", "Host");
+    host->PanelSplitData.AllCreateView = {
+        platform::SceneObject::Create("TwinParent", host->GetSceneObject(),
+                                      platform::TransformKind::RectTransform)
+            ->GetRectTransform()};
+    loader.Add("Host", host->GetSceneObject()->SharedAs<platform::EngineObject>());
+    // One resource name, two templates: each load is answered with the template of whoever asked.
+    auto asset = [](const char* pkg) {
+        return test::KitTemplateNode("Twin", nullptr, pkg, "Twin")
+            ->GetSceneObject()
+            ->SharedAs<platform::EngineObject>();
+    };
+    const auto panelTemplate = asset("Other");
+    const auto viewTemplate = asset("Test");
+    ASSERT_TRUE(StartPanelMgr());
+    auto hostPanel = std::dynamic_pointer_cast<LockPanel>(Open("Host", 1));
+    ASSERT_NE(hostPanel, nullptr);
+    const auto locks = AsyncLockMgr::Inst();
+
+    for (bool panelFirst : {true, false}) {
+        SCOPED_TRACE(panelFirst ? "panel first" : "view first");
+        loader.SetHoldAsync(true);
+        std::optional<Task<std::shared_ptr<BasePanel>>> panel;
+        std::optional<Task<std::shared_ptr<BaseView>>> view;
+        if (panelFirst) {
+            panel.emplace(mgr->OpenPanelAsync("Twin"));
+            view.emplace(hostPanel->OpenViewAsync("Twin"));
+        } else {
+            view.emplace(hostPanel->OpenViewAsync("Twin"));
+            panel.emplace(mgr->OpenPanelAsync("Twin"));
+        }
+        Frames(2);
+        EXPECT_EQ(loader.PendingCount(), 1u);  // the second waits for the lock, not for a load
+        EXPECT_EQ(locks->GetRefCount(LockKey("Twin")), 2);
+        loader.Add("Twin", panelFirst ? panelTemplate : viewTemplate);
+        loader.Complete();
+        Frames(2);
+        EXPECT_EQ(panel->IsCompleted(), panelFirst);
+        EXPECT_EQ(view->IsCompleted(), !panelFirst);
+        EXPECT_EQ(loader.PendingCount(), 1u);
+        loader.SetHoldAsync(false);
+        loader.Add("Twin", panelFirst ? viewTemplate : panelTemplate);
+        loader.Complete();
+        Frames(2);
+        ASSERT_TRUE(panel->IsCompleted() && view->IsCompleted());
+        EXPECT_NE(panel->Result(), nullptr);
+        EXPECT_NE(view->Result(), nullptr);
+        EXPECT_EQ(locks->GetRefCount(LockKey("Twin")), 0);
+        // Both destroyed, so that the next round makes them again.
+        mgr->ClosePanelAsync("Twin", false, true).Result();
+        mgr->ClosePanelAsync("Host", false, true).Result();
+        Frames(1);
+        hostPanel = std::dynamic_pointer_cast<LockPanel>(Open("Host", 1));
+        ASSERT_NE(hostPanel, nullptr);
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }
 
 // A panel whose layer has no rectangle goes to Bottom, and its close takes it out of Bottom's list again: a

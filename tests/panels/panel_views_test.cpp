@@ -10,6 +10,7 @@
 
 #include "foundation/async_lock_mgr.h"
 #include "foundation/param_vo.h"
+#include "foundation/ref_pool.h"
 #include "foundation/singleton_mgr.h"
 #include "panels/base_panel.h"
 #include "panels/kavo_factory.h"
@@ -38,6 +39,7 @@ struct ViewSetup {
     EViewWindowType type = EViewWindowType::View;
     EViewStackOption stack = EViewStackOption::Visible;
     bool openResult = true;
+    bool throws = false;  // every open handler throws
 };
 std::map<std::string, ViewSetup>& Setups() {
     static std::map<std::string, ViewSetup> setups;
@@ -62,13 +64,18 @@ class SetupView : public BaseView {
     Task<bool> OnOpen() override {
         Note("OnOpen");
         if (OnOpenProbe()) OnOpenProbe()();
-        return Task<bool>::FromResult(Setup().openResult);
+        return Result();
     }
     Task<bool> OnOpen(std::shared_ptr<ParamVo> param) override {
         Note("OnOpen(param)");
         seenHolder = param;
         seenData = param->Data;
-        return Task<bool>::FromResult(true);
+        return Result();
+    }
+    // The handler's answer: the setup's result, or its exception.
+    Task<bool> Result() const {
+        if (Setup().throws) throw InvalidOperationError("view open failed");
+        return Task<bool>::FromResult(Setup().openResult);
     }
     Task<void> OnCloseTween() override {
         Note("CloseTween");
@@ -89,13 +96,17 @@ class ListView : public SetupView, public IKAVOOpen<ViewParamList>, public IKAVO
     std::vector<int> numbers;
     Task<bool> OnOpen(ViewParamList list) override {
         received = *list;
-        return Task<bool>::FromResult(true);
+        return Result();
     }
     Task<bool> OnOpen(int n) override {
         numbers.push_back(n);
         return Task<bool>::FromResult(true);
     }
 };
+// One view name, two records: the panel package's "AliasView" makes a PathView, while AliasView's own
+// record (by class) is "AliasSkin".
+class PathView : public SetupView {};
+class AliasView : public SetupView {};
 // Not a view at all.
 class NotAView : public UIBase {
   public:
@@ -139,8 +150,10 @@ class PanelViewsTest : public UIKitTest {
             Record(TypeOf<BaseView>(), TypeOf<PopView>(), "PopView"),
             Record(TypeOf<BaseView>(), TypeOf<ListView>(), "ListView"),
             Record(TypeOf<UIBase>(), TypeOf<NotAView>(), "NotAView"),
+            Record(TypeOf<BaseView>(), TypeOf<PathView>(), "AliasView"),
+            Record(TypeOf<BaseView>(), TypeOf<AliasView>(), "AliasSkin"),
         });
-        for (const char* res : {"StoreView", "PopView", "ListView", "NotAView"})
+        for (const char* res : {"StoreView", "PopView", "ListView", "NotAView", "AliasView", "AliasSkin"})
             Serve(res);
     }
     void TearDown() override {
@@ -154,7 +167,7 @@ class PanelViewsTest : public UIKitTest {
 
     // The panel "ShopPanel", at the scene root: BagView is a common view with its node in the template; StoreView and
     // ListView are created on demand; PopView is a popup; NotAView's record makes no view; GhostView has a
-    // parent and no record.
+    // parent and no record; AliasView has a parent and the two records above.
     std::shared_ptr<ShopPanel> MakePanel(bool withBagNode = true) {
         auto root = Node("ShopPanel", sceneRoot(), "ShopPanel");
         platform::SceneObject* object = root->GetSceneObject();
@@ -163,7 +176,8 @@ class PanelViewsTest : public UIKitTest {
         root->PanelSplitData.AllCommonView = {bagParent};
         root->PanelSplitData.AllCreateView = {
             Parent("StoreViewParent", object), Parent("ListViewParent", object),
-            Parent("NotAViewParent", object), Parent("GhostViewParent", object)};
+            Parent("NotAViewParent", object), Parent("GhostViewParent", object),
+            Parent("AliasViewParent", object)};
         root->PanelSplitData.AllPopupView = {Parent("PopViewParent", object)};
         auto panel =
             std::dynamic_pointer_cast<ShopPanel>(KAVOFactory::CreateCommon(kPkg, "ShopPanel", object));
@@ -417,6 +431,61 @@ TEST_F(PanelViewsTest, TypedOpensByClassAndByTypeObject) {
     EXPECT_EQ(panel->OpenViewAsync(TypeOf<PopView>()).Result()->UIResName(), "PopView");
     panel->OpenView<StoreView>();
     EXPECT_TRUE(panel->ExistView<StoreView>().first);
+}
+
+// A type object stands for its name: the view comes from the panel package's record of that name. Only the
+// open by class makes the view from the class's own record.
+TEST_F(PanelViewsTest, ATypeObjectOpensTheRecordOfItsNameAndAClassItsOwnRecord) {
+    auto panel = MakePanel();
+    auto byName = panel->OpenViewAsync(TypeOf<AliasView>()).Result();
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->UIResName(), "AliasView");
+    EXPECT_NE(std::dynamic_pointer_cast<PathView>(byName), nullptr);
+    EXPECT_EQ(panel->OpenViewAsync(TypeOf<AliasView>(), 1).Result(), byName);  // the typed form alike
+    // The view made for the name is not an AliasView.
+    EXPECT_THROW(panel->OpenViewAsync<AliasView>().Result(), CastError);
+    EXPECT_EQ(loader.AsyncLoadsOf("AliasSkin"), 0);
+
+    auto other = MakePanel();
+    auto byClass = other->OpenViewAsync<AliasView>().Result();
+    ASSERT_NE(byClass, nullptr);
+    EXPECT_EQ(byClass->UIResName(), "AliasSkin");
+    EXPECT_EQ(byClass->OwnerSceneObject->GetTransform().Parent()->GetSceneObject()->Name(),
+              "AliasViewParent");
+    // Recorded under the view name, so the type object now finds it.
+    EXPECT_EQ(other->OpenViewAsync(TypeOf<AliasView>()).Result(), byClass);
+    EXPECT_EQ(loader.AsyncLoadsOf("AliasView"), 1);
+}
+
+// Whatever the handler answers, and also when the open ends before any handler, the pooled holder and the
+// pooled list go back to their pools.
+TEST_F(PanelViewsTest, PooledHoldersAndListsGoBackOnEveryPath) {
+    auto panel = MakePanel();
+    MarkedPoolList marked;
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "refuses");
+        for (const char* res : {"StoreView", "ListView"})
+            Setups()[res] = {.openResult = false, .throws = throws};
+        log().Clear();
+        RefPool::RemoveAll<ParamVo>();
+        auto store =
+            std::dynamic_pointer_cast<StoreView>(panel->OpenViewAsync("StoreView", Object(1)).Result());
+        ASSERT_NE(store, nullptr);
+        auto holder = store->seenHolder.lock();
+        ASSERT_NE(holder, nullptr);  // still alive: the pool has it
+        EXPECT_EQ(ParamVo::Get(), holder);
+
+        auto list = panel->OpenViewAsync("ListView", Object(1), Object(2)).Result();
+        ASSERT_NE(std::dynamic_pointer_cast<ListView>(list), nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<ListView>(list)->received.size(), 2u);
+        EXPECT_TRUE(marked.IsBack());
+        EXPECT_EQ(Errors().size(), throws ? 2u : 0u);
+    }
+    // Lookups that end the open early: no parent, and a record of a class that is no view.
+    EXPECT_EQ(panel->OpenViewAsync("Nothing", Object(1), Object(2)).Result(), nullptr);
+    EXPECT_TRUE(marked.IsBack());
+    EXPECT_THROW(panel->OpenViewAsync("NotAView", Object(1), Object(2), Object(3)).Result(), CastError);
+    EXPECT_TRUE(marked.IsBack());
 }
 
 TEST_F(PanelViewsTest, ClosingAViewLeavesItCurrent) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/collection_pools.h"
 #include "foundation/fake_loader.h"
 #include "foundation/singleton_mgr.h"
 #include "panels/base_component.h"
@@ -15,11 +16,45 @@
 #include "panels/ui_bind_cde_table.h"
 #include "panels/ui_bind_helper.h"
 #include "platform/core/errors.h"
+#include "platform/core/object.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "support/kavo_test.h"
 
 namespace kavo::test {
+
+// Marks the list ListPool<Object> hands out next (by a capacity nothing else asks for), so that a test sees
+// whether an open that took it gave it back: the pool hands out the last list it got first.
+class MarkedPoolList {
+  public:
+    static constexpr size_t kMark = 4099;
+
+    MarkedPoolList() {
+        // Empty this thread's cache, so that the marked list is the one on top.
+        for (int i = 0; i < detail::PoolThreadCache::kPerStore; ++i)
+            m_held.push_back(ListPool<Object>::Get());
+        PooledList<Object> list = ListPool<Object>::Get();
+        list->reserve(kMark);
+        ListPool<Object>::Put(std::move(list));
+    }
+    ~MarkedPoolList() {
+        for (auto& list : m_held)
+            ListPool<Object>::Put(std::move(list));
+    }
+    MarkedPoolList(const MarkedPoolList&) = delete;
+    MarkedPoolList& operator=(const MarkedPoolList&) = delete;
+
+    // True when the next list handed out is the marked one (it goes back on top either way).
+    bool IsBack() const {
+        PooledList<Object> list = ListPool<Object>::Get();
+        const bool back = list->capacity() == kMark;
+        ListPool<Object>::Put(std::move(list));
+        return back;
+    }
+
+  private:
+    std::vector<PooledList<Object>> m_held;
+};
 
 // "Owner:Hook" entries, in call order.
 inline std::vector<std::string>& UIJournal() {
