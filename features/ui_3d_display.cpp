@@ -14,6 +14,7 @@
 #include "platform/render/animator.h"
 #include "platform/runtime/host.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/event_system/pointer_event_data.h"
 #include "platform/ui/rect_transform_utility.h"
 
@@ -311,10 +312,9 @@ bool UI3DDisplay::Raycast(Vector2 screenPoint, platform::physics::RaycastHit& hi
     platform::RectTransform* rect = GetSceneObject()->GetRectTransform();
     Camera* show = m_ShowCamera.Get();
     if (!rect || !show) return false;
-    if (!m_UICamera && PanelMgr::Exist()) m_UICamera = PanelMgr::Inst()->UICamera;
     Vector2 local;
     if (!platform::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screenPoint,
-                                                                                m_UICamera.Get(), local))
+                                                                                InterfaceCamera(), local))
         return false;
     const Rect r = rect->GetRect();
     Vector2 pixel = local - Vector2{r.x, r.y};
@@ -327,6 +327,16 @@ bool UI3DDisplay::Raycast(Vector2 screenPoint, platform::physics::RaycastHit& hi
     const Ray ray = show->ScreenPointToRay(pixel);
     const int mask = static_cast<int>(1u << (static_cast<unsigned>(m_ShowLayer) & 31u));
     return platform::physics::Physics::Raycast(ray, hitInfo, std::numeric_limits<float>::infinity(), mask);
+}
+
+Camera* UI3DDisplay::InterfaceCamera() {
+    if (Camera* set = m_UICamera.Get()) return set;
+    // On a canvas, the camera its pointer events came through: the panel manager's camera may not be the
+    // one that frames the canvas (then the canvas draws as an overlay and taps are screen points).
+    if (auto canvas = GetComponentInParent<platform::ui::Canvas>())
+        return canvas->RootCanvas()->EventCamera();
+    if (PanelMgr::Exist()) m_UICamera = PanelMgr::Inst()->UICamera;
+    return m_UICamera.Get();
 }
 
 void UI3DDisplay::PrepareMultipleTargets() {

@@ -14,8 +14,9 @@
 // resolution change; disabling or destroying the display gives it back. ChangeResolution rounds half to
 // even and refuses a size below 1 pixel (logged; the texture stays).
 //
-// Taps are projected onto the display's rectangle through the interface camera: the one set, else the panel
-// manager's (kept once found), else none (a screen-space overlay).
+// Taps are projected onto the display's rectangle through the interface camera: the one set; else, on a
+// canvas, the camera the canvas takes its pointer events through (none for an overlay), so the projection
+// agrees with the raycaster that delivered the tap; else the panel manager's (kept once found), else none.
 //
 // Input: a drag turns the model by drag speed × horizontal pixels × scaled frame time (degrees, about
 // R · up; about world up for the picked target in multiple-target mode). A tap (down and up within
@@ -145,6 +146,7 @@ class UI3DDisplay : public platform::Behaviour,
     void PoseAt(platform::Transform& plane, const platform::SceneObject& model) const;
     Quaternion ShowRotation(float dragDegrees) const;
     platform::SceneObject* FindTarget(platform::SceneObject* hit);
+    platform::render::Camera* InterfaceCamera();
     void PrepareMultipleTargets();
 
     platform::Handle<platform::SceneObject> m_ShowObject;

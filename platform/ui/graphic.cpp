@@ -39,6 +39,7 @@ void GraphicRegistry::Remove(Graphic& g) {
 }
 
 Graphic::~Graphic() {
+    layout::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(m_rebuildElement);
     if (m_registryIndex == kUnregistered) return;
     if (auto* registry = World::Current().FindService<GraphicRegistry>()) registry->Remove(*this);
     // The group above closes the gap.
@@ -139,6 +140,20 @@ void Graphic::OnEnable() {
 
 void Graphic::OnDisable() {
     if (auto* registry = World::Current().FindService<GraphicRegistry>()) registry->Remove(*this);
+    layout::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(m_rebuildElement);
+}
+
+void Graphic::QueueRebuild() {
+    if (IsActiveAndEnabled())
+        layout::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(m_rebuildElement);
+}
+
+void Graphic::RebuildElement::Rebuild(layout::CanvasUpdate executing) {
+    if (executing == layout::CanvasUpdate::PreRender) m_graphic.Rebuild();
+}
+
+Transform* Graphic::RebuildElement::GetTransform() const {
+    return m_graphic.IsAlive() ? &m_graphic.Component::GetTransform() : nullptr;
 }
 
 void Graphic::DescribeFields(FieldList<Graphic>& f) {

@@ -21,6 +21,7 @@
 #include "platform/document/serialized_fields.h"
 #include "platform/engine/color.h"
 #include "platform/engine/vector.h"
+#include "platform/layout/canvas_update_registry.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/component.h"
 
@@ -109,13 +110,20 @@ class Graphic : public Behaviour {
     // Also marks the layout of the graphic's rect for rebuild (a text or image that changes size moves its
     // group's children).
     virtual void SetLayoutDirty();
-    virtual void SetVerticesDirty() { ++m_verticesDirty; }
-    virtual void SetMaterialDirty() { ++m_materialDirty; }
+    virtual void SetVerticesDirty() {
+        ++m_verticesDirty;
+        QueueRebuild();
+    }
+    virtual void SetMaterialDirty() {
+        ++m_materialDirty;
+        QueueRebuild();
+    }
     int LayoutDirtyCount() const { return m_layoutDirty; }
     int VerticesDirtyCount() const { return m_verticesDirty; }
     int MaterialDirtyCount() const { return m_materialDirty; }
     // What the canvas update does: fills the mesh (when vertices are dirty) and takes the material for
-    // rendering (when the material is dirty), then clears the requests.
+    // rendering (when the material is dirty), then clears the requests. A vertices or material request on
+    // an enabled graphic of an active object queues it for the next canvas update's graphic rebuild.
     void Rebuild();
     const VertexHelper& Mesh() const { return m_mesh; }
     // The material the last Rebuild took (null before).
@@ -138,6 +146,21 @@ class Graphic : public Behaviour {
   private:
     friend class GraphicRegistry;
 
+    // The graphic's entry in the canvas update's graphic queue: a member of its own, because the element
+    // interface's transform accessor would clash with the component's.
+    class RebuildElement final : public layout::ICanvasElement {
+      public:
+        explicit RebuildElement(Graphic& graphic) : m_graphic(graphic) {}
+        RebuildElement(const RebuildElement&) = delete;
+        RebuildElement& operator=(const RebuildElement&) = delete;
+        void Rebuild(layout::CanvasUpdate executing) override;
+        Transform* GetTransform() const override;
+
+      private:
+        Graphic& m_graphic;
+    };
+    void QueueRebuild();
+
     kavo::Color m_color = kavo::Color::white();
     bool m_raycastTarget = true;
     Handle<render::Material> m_material;
@@ -147,6 +170,7 @@ class Graphic : public Behaviour {
     VertexHelper m_mesh;
     render::Material* m_renderedMaterial = nullptr;
     size_t m_registryIndex = static_cast<size_t>(-1);
+    RebuildElement m_rebuildElement{*this};
 };
 
 // A graphic that a mask may clip. There is no masking in the headless engine, so its own material

@@ -20,7 +20,9 @@
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform_utility.h"
 #include "support/kavo_test.h"
 
 namespace kavo::test {
@@ -508,6 +510,35 @@ TEST_F(DisplayInputTest, MultipleTargetsArePickedByTheRegisteredObjectAboveTheHi
     single->AddMultipleTarget(target.Get());
     single->RemoveMultipleTarget(target.Get());
     EXPECT_EQ(Errors(), (std::vector<std::string>{"多目标模式 未初始化", "多目标模式 未初始化"}));
+}
+
+TEST_F(DisplayInputTest, TapsAreProjectedThroughTheCameraThatFramesTheDisplaysCanvas) {
+    // A canvas framed by an orthographic camera: its world units are not screen pixels. The model sits under
+    // a fit root (world scale 1) and is framed by a look camera of its own.
+    auto uiCamera = SceneObject::Create("UICamera")->AddComponent<Camera>();
+    uiCamera->GetTransform().SetPosition({0, 0, -100});
+    uiCamera->SetOrthographic(true);
+    uiCamera->SetOrthographicSize(5);
+    auto frame = canvas->AddComponent<platform::ui::Canvas>();
+    frame->SetRenderMode(platform::ui::RenderMode::ScreenSpaceCamera);
+    frame->SetWorldCamera(uiCamera);
+    auto display = Display();
+    auto fitRoot = SceneObject::Create("FitRoot", display->GetSceneObject());
+    display->SetFitScaleRoot(platform::Handle<platform::Transform>(&fitRoot->GetTransform()));
+    auto model = Model("Hero");
+    auto look = SceneObject::Create("Look", model.Get());
+    look->GetTransform().SetLocalPosition({0, 0, -10});
+    display->Show(model.Get(), look->AddComponent<Camera>().Get());
+    display->AddClickEvent(Recorder());
+    Frames(1);
+    ASSERT_EQ(frame->EventCamera(), uiCamera.Get());
+
+    const auto corners = display->GetSceneObject()->GetRectTransform()->GetWorldCorners();
+    const Vector2 middle = platform::ui::RectTransformUtility::WorldToScreenPoint(
+        uiCamera.Get(), (corners[0] + corners[2]) * 0.5f);
+    ScriptedInput::Tap(middle);
+    RunQueued();
+    EXPECT_EQ(clicks, std::vector<std::string>{"Hero>Hero"});
 }
 
 // ---- the loader ----

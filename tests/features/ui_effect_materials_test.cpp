@@ -251,8 +251,13 @@ TEST_F(EffectTest, AGrayBindGreysWhileItsConditionIsFalseFromTheFirstBind) {
     root->SetActive(true);
     bind->Initialize(true);
 
-    // False at the first bind: grey at once, without waiting for a change.
+    // False at the first bind: grey at once, without waiting for a change, and drawn grey from the next
+    // canvas update on.
     EXPECT_EQ(gray->GrayScale(), 255);
+    Frames(1);
+    const Material* drawn = icon->GetComponent<platform::ui::Image>()->RenderedMaterial();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(KeywordsOf(*drawn), std::vector<std::string>{"UIEFFECT_GRAYSCALE"});
     UIDataHelper::Set<bool>(*flag, true, false);
     EXPECT_EQ(gray->GrayScale(), 0);
     UIDataHelper::Set<bool>(*flag, false, false);

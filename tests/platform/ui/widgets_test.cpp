@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/core/member_table.h"
+#include "platform/render/material.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
@@ -117,6 +118,39 @@ TEST_F(WidgetTest, FailingClickListenerIsLoggedAndTheOthersRun) {
     EXPECT_EQ(after, 1);
     EXPECT_EQ(log().Texts(platform::LogLevel::Error),
               (std::vector<std::string>{"kavo::InvalidOperationError: listener broke"}));
+}
+
+// What a graphic asks for is rebuilt at the next canvas update, without anyone calling Rebuild: its mesh
+// and the material it renders with (through its material modifiers).
+TEST_F(WidgetTest, TheCanvasUpdateRebuildsWhatAGraphicAskedFor) {
+    auto image = SceneObject::Create("I", platform::TransformKind::RectTransform)->AddComponent<ui::Image>();
+    Frames(1);
+    ASSERT_NE(image->RenderedMaterial(), nullptr);
+    EXPECT_EQ(image->RenderedMaterial()->ShaderName(), "UI/Default");
+    auto material = std::make_shared<platform::render::Material>("Test/Tint");
+    image->SetMaterial(platform::Handle<platform::render::Material>(material));
+    image->SetColor(Color::red());
+    EXPECT_NE(image->RenderedMaterial(), material.get());  // not before the canvas update
+    Frames(1);
+    EXPECT_EQ(image->RenderedMaterial(), material.get());
+    ASSERT_FALSE(image->Mesh().Vertices().empty());
+    EXPECT_EQ(image->Mesh().Vertices()[0].color, Color::red());
+    EXPECT_EQ(image->MaterialDirtyCount(), 0);
+
+    // A disabled graphic waits until it is enabled again.
+    image->SetEnabled(false);
+    image->SetColor(Color::blue());
+    Frames(1);
+    EXPECT_EQ(image->Mesh().Vertices()[0].color, Color::red());
+    image->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(image->Mesh().Vertices()[0].color, Color::blue());
+
+    // One destroyed with a request pending leaves the queue.
+    image->SetColor(Color::green());
+    platform::DestroyImmediate(image->GetSceneObject());
+    Frames(1);
+    EXPECT_EQ(platform::layout::CanvasUpdateRegistry::Instance().GraphicQueueCount(), 0);
 }
 
 TEST_F(WidgetTest, FillAmountAndAlphaStayInRange) {
