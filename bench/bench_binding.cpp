@@ -1,6 +1,7 @@
 // The data binding's per-change costs, each next to the same work done the plain way.
 //   BM_DataFanout1000            one Int datum changed, fanned out to 1,000 text binds that show it
 //   BM_DataFanout1000_Baseline   a bare loop formatting the Int and setting the same 1,000 texts
+// Both sides format the Int once per label: each bind builds its own text, as the bare loop does.
 #include <benchmark/benchmark.h>
 
 #include <memory>

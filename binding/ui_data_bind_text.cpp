@@ -1,7 +1,7 @@
 #include "binding/ui_data_bind_text.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -86,10 +86,14 @@ void Compose(std::string& out, std::string_view format, const std::vector<std::s
 
 }  // namespace
 
-std::string UIDataBindTextBase::EntryText(const UIDataSelect& entry) const {
+const UIDataValue* UIDataBindTextBase::ValueOf(const UIDataSelect& entry) {
     const UIData* data = entry.Data().get();
-    if (!data || !data->DataValue()) return std::string();
-    const UIDataValue& value = *data->DataValue();
+    return data ? data->DataValue().get() : nullptr;
+}
+
+std::string UIDataBindTextBase::ValueText(const UIDataValue* shown) const {
+    if (!shown) return std::string();
+    const UIDataValue& value = *shown;
     if (m_NumberPrecision) {
         const EUIBindDataType kind = value.UIBindDataType();
         if (kind == EUIBindDataType::Float || kind == EUIBindDataType::Double) return FixedText(value, kind);
@@ -131,9 +135,12 @@ void UIDataBindTextBase::Show(platform::ui::TextBase* label) {
 }
 
 std::string UIDataBindTextBase::ShownText(platform::ui::TextBase& label, const UIDataSelect& entry) {
-    std::string text = EntryText(entry);
+    const UIDataValue* value = ValueOf(entry);
+    std::string text = ValueText(value);
     if (m_ChangeEnabled) label.SetEnabled(!text.empty());
-    AdaptText(text);
+    // Only a text value's text can hold a backslash; the texts of numbers, vectors and colours (and the
+    // type names lists show) go as they are, without a scan per update.
+    if (value && value->UIBindDataType() == EUIBindDataType::String) AdaptText(text);
     return text;
 }
 
@@ -142,7 +149,7 @@ void UIDataBindTextBase::ShowComposed(platform::ui::TextBase& label) {
     // The list of entry texts is kept from one update to the next, so that composing allocates no list.
     if (m_ParamList.size() != entries.size()) m_ParamList.assign(entries.size(), std::string());
     for (size_t i = 0; i < entries.size(); ++i)
-        m_ParamList[i] = EntryText(entries[i].second);
+        m_ParamList[i] = ValueText(ValueOf(entries[i].second));
     if (m_ChangeEnabled) label.SetEnabled(true);
     std::string text;
     try {
@@ -193,8 +200,8 @@ namespace {
 }  // namespace
 
 void UIDataBindText::AdaptText(std::string& text) const {
-    // Most texts have no backslash at all: one scan finds that.
-    if (std::memchr(text.data(), '\\', text.size())) BreakLines(text);
+    // Most texts are short and have no backslash at all: a plain scan finds that sooner than a call.
+    if (std::find(text.begin(), text.end(), '\\') != text.end()) BreakLines(text);
 }
 
 }  // namespace kavo

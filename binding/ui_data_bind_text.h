@@ -57,8 +57,11 @@ class UIDataBindTextBase : public UIDataBindSelectBase {
     virtual void AdaptText(std::string& text) const { (void)text; }
 
   private:
-    // The text of one entry: its value's text, or fixed-point text for a float with a number precision.
-    std::string EntryText(const UIDataSelect& entry) const;
+    // The value of an entry's datum, or null.
+    static const UIDataValue* ValueOf(const UIDataSelect& entry);
+    // The text of an entry's value: "" for none, fixed-point text for a float with a number precision,
+    // else the value's own text.
+    std::string ValueText(const UIDataValue* value) const;
     std::string FixedText(const UIDataValue& value, EUIBindDataType kind) const;
     // The first datum's text as the label shows it; enables the label by it first.
     std::string ShownText(platform::ui::TextBase& label, const UIDataSelect& entry);

@@ -1,24 +1,11 @@
 #include "features/geometry_utility_helper.h"
 
-#include <cmath>
-
 #include "platform/render/camera.h"
+#include "platform/render/geometry_utility.h"
 
 namespace kavo {
 
-namespace {
-
-// The plane a·x + b·y + c·z + d = 0 of a row combination, normalised.
-Plane FromRow(Vector4 r) {
-    Plane p;
-    const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-    if (!(length > 0)) return p;
-    p.normal = Vector3(r.x / length, r.y / length, r.z / length);
-    p.distance = r.w / length;
-    return p;
-}
-
-}  // namespace
+GeometryUtilityHelper::ExtractPlanesRoutine GeometryUtilityHelper::ExtractPlanesDelegate;
 
 void GeometryUtilityHelper::ExtractPlanes(std::array<Plane, 6>& planes,
                                           const platform::render::Camera& camera) {
@@ -26,13 +13,11 @@ void GeometryUtilityHelper::ExtractPlanes(std::array<Plane, 6>& planes,
 }
 
 void GeometryUtilityHelper::ExtractPlanes(std::array<Plane, 6>& planes, const Matrix4x4& m) {
-    const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
-    planes[0] = FromRow(r3 + r0);  // left
-    planes[1] = FromRow(r3 - r0);  // right
-    planes[2] = FromRow(r3 + r1);  // bottom
-    planes[3] = FromRow(r3 - r1);  // top
-    planes[4] = FromRow(r3 + r2);  // near
-    planes[5] = FromRow(r3 - r2);  // far
+    if (ExtractPlanesDelegate) {
+        ExtractPlanesDelegate(planes, m);
+        return;
+    }
+    platform::render::GeometryUtility::CalculateFrustumPlanes(m, planes);
 }
 
 }  // namespace kavo

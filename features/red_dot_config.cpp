@@ -14,8 +14,16 @@ void RedDotConfigAsset::DescribeFields(platform::FieldList<RedDotConfigAsset>& f
     f.Field("m_AllRedDotConfigDic", &RedDotConfigAsset::m_ConfigDic).AfterLoad(&RedDotConfigAsset::AfterLoad);
 }
 
+void RedDotKeyData::DescribeFields(platform::FieldList<RedDotKeyData>& f) {
+    f.Field("m_Id", &RedDotKeyData::m_Id).Field("m_Des", &RedDotKeyData::m_Des);
+}
+
+void RedDotKeyAsset::DescribeFields(platform::FieldList<RedDotKeyAsset>& f) {
+    f.Field("m_AllRedDotDic", &RedDotKeyAsset::m_AllRedDotDic);
+}
+
 KAVO_RECORD_TYPE(RedDotConfigAsset, platform::SerializedAsset);
-KAVO_TYPE(RedDotKeyAsset, platform::EngineObject);
+KAVO_RECORD_TYPE(RedDotKeyAsset, platform::SerializedAsset);
 
 RedDotConfigAsset::RedDotConfigAsset() {
     SetName("RedDotConfigAsset");
@@ -48,6 +56,8 @@ void RedDotConfigAsset::AfterLoad() {
     }
 }
 
-RedDotKeyAsset::RedDotKeyAsset() : EngineObject("RedDotKeyAsset") {}
+RedDotKeyAsset::RedDotKeyAsset() {
+    SetName("RedDotKeyAsset");
+}
 
 }  // namespace kavo

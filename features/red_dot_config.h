@@ -10,14 +10,12 @@
 // the nodes.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "features/red_dot_key.h"
-#include "platform/core/engine_object.h"
 #include "platform/core/ordered_dictionary.h"
 #include "platform/document/serialized_asset.h"
 
@@ -83,20 +81,27 @@ class RedDotKeyData {
     const std::string& Des() const { return m_Des; }
     void ChangeDes(std::string des) { m_Des = std::move(des); }
 
+    static void DescribeFields(platform::FieldList<RedDotKeyData>& f);
+    friend bool operator==(const RedDotKeyData&, const RedDotKeyData&) = default;
+
   private:
     int m_Id = 1;
     std::string m_Des;
 };
 
-// The manager does not load this asset.
-class RedDotKeyAsset : public platform::EngineObject {
+// The key descriptions, from the data document
+//   {"$type": "RedDotKeyAsset", "fields": {"m_AllRedDotDic": [[4, {"m_Id": 4, "m_Des": "mail"}]]}}
+// refused as a whole on a repeated id or a value of the wrong form. The manager does not load this asset.
+class RedDotKeyAsset : public platform::SerializedAsset {
   public:
     RedDotKeyAsset();
-    const std::map<int, RedDotKeyData>& AllRedDotDic() const { return m_AllRedDotDic; }
-    std::map<int, RedDotKeyData>& MutableRedDotDic() { return m_AllRedDotDic; }
+    // By id, in stored order.
+    const OrderedDictionary<int, RedDotKeyData>& AllRedDotDic() const { return m_AllRedDotDic; }
+
+    static void DescribeFields(platform::FieldList<RedDotKeyAsset>& f);
 
   private:
-    std::map<int, RedDotKeyData> m_AllRedDotDic;
+    OrderedDictionary<int, RedDotKeyData> m_AllRedDotDic;
 };
 
 }  // namespace kavo

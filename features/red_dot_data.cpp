@@ -80,7 +80,7 @@ bool RedDotData::TryDirtySetCount(int count) {
         Logger::LogError("{0} 配置 不是最后一级红点 请不要直接修改", RedDotKeyRegistry::NameOf(Key()));
         return false;
     }
-    if (count != m_RealCount) {
+    if (count != m_FlushCount.value_or(m_RealCount)) {
         m_ChangeDirty = true;
         m_DirtyCount = count;
         return true;
@@ -90,14 +90,22 @@ bool RedDotData::TryDirtySetCount(int count) {
     return false;
 }
 
+bool RedDotData::TakeDirtyCount() {
+    if (!m_ChangeDirty) return false;
+    m_FlushCount = m_DirtyCount;
+    m_ChangeDirty = false;
+    m_DirtyCount = -1;
+    return true;
+}
+
 void RedDotData::RefreshDirtyCount() {
-    if (!m_ChangeDirty) {
+    if (!m_FlushCount) {
         Logger::LogError("{0} 没有脏标 请勿调用此方法", RedDotKeyRegistry::NameOf(Key()));
         return;
     }
-    const int count = m_DirtyCount;
-    m_ChangeDirty = false;
-    m_DirtyCount = -1;
+    const int count = *m_FlushCount;
+    // Cleared first: a subscriber that sets this node again starts a pending count of its own.
+    m_FlushCount.reset();
     if (count != m_RealCount) {
         m_RealCount = count;
         NotifyChange();

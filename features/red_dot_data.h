@@ -50,7 +50,7 @@ class RedDotData : public RefObject {
     // Empty for a node whose tip cannot be switched.
     const std::string& PlayerTipsKey() const { return m_PlayerTipsKey; }
     bool ChangeDirty() const { return m_ChangeDirty; }
-    // -1 when no count is pending.
+    // -1 when no count is pending. A count the flush under way has taken is no longer pending.
     int DirtyCount() const { return m_DirtyCount; }
     int SubscriberCount() const { return m_OnChangedAction.Count(); }
 
@@ -69,7 +69,11 @@ class RedDotData : public RefObject {
     // Removes the last occurrence of the callback.
     void RemoveChanged(const Callback& callback);
     bool SetTips(bool tips);
+    // Compares with the count the node will have once the flush under way is done.
     bool TryDirtySetCount(int count);
+    // Moves the pending count into the flush under way; false when none is pending.
+    bool TakeDirtyCount();
+    // Applies the count TakeDirtyCount moved.
     void RefreshDirtyCount();
     void DeletePlayerTipsPrefs();
 
@@ -88,7 +92,8 @@ class RedDotData : public RefObject {
     std::optional<BoolPrefs> m_PlayerTipsKeyBoolPrefs;
     bool m_ChangeDirty = false;
     int m_DirtyCount = -1;
-    bool m_InDirtySet = false;  // listed in the manager's pending set
+    std::optional<int> m_FlushCount;  // taken by the flush under way, not yet applied
+    bool m_InDirtySet = false;        // listed in the manager's pending set
 };
 
 }  // namespace kavo

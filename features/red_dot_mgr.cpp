@@ -104,12 +104,17 @@ int RedDotMgr::PendingCount() const {
 void RedDotMgr::RedDotUpdateRefresh() {
     if (m_DirtyData.empty() || m_Flushing) return;  // a flush asked for by a subscriber waits
     m_Flushing = true;
-    // The walk goes over a snapshot: subscribers may set counts while it runs.
+    // Every pending count is taken before any subscriber runs, so a count set during the walk (on any node)
+    // waits for the next flush.
     m_FlushSnapshot.swap(m_DirtyData);
+    size_t taken = 0;
     for (RedDotData* node : m_FlushSnapshot) {
         node->m_InDirtySet = false;
-        if (node->ChangeDirty()) node->RefreshDirtyCount();
+        if (node->TakeDirtyCount()) m_FlushSnapshot[taken++] = node;
     }
+    m_FlushSnapshot.resize(taken);
+    for (RedDotData* node : m_FlushSnapshot)
+        node->RefreshDirtyCount();
     m_FlushSnapshot.clear();
     m_Flushing = false;
 }

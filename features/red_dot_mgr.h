@@ -10,8 +10,9 @@
 // Every key operation goes through GetData: a key without a node logs "没有获取到这个红点数据 <key>"
 // (until the manager is disposed) and fails with false or 0. Failures are logged and never thrown.
 //
-// Flush: the pending set is walked over a snapshot. A count set by a subscriber during the walk on a node
-// the walk has passed is applied at the next flush; on a node it has not reached yet, when it gets there.
+// Flush: the pending counts are taken as a snapshot before any is applied, and the walk goes over it. A
+// count a subscriber sets during the walk, on a node already walked or still waiting, is applied at the
+// next flush (nothing lost, nothing applied twice).
 // A parent link that would close a cycle is refused while linking, with an error naming the link.
 // Main thread only.
 #pragma once
@@ -70,7 +71,7 @@ class RedDotMgr final : public MgrSingleton<RedDotMgr> {
     const NodeTable& AllRedDotData() const { return m_AllRedDotData; }
     const KeyDataTable& AllRedDotKeyData() const { return m_AllRedDotKeyData; }
 
-    // The flush the loop runs every 0.5 s: applies every pending leaf count.
+    // The flush the loop runs every 0.5 s: applies every leaf count pending when it starts.
     void RedDotUpdateRefresh();
     // Nodes with a pending count.
     int PendingCount() const;

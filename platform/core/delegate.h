@@ -227,6 +227,10 @@ class Delegate<R(Args...)> {
 
     // For lists that never hold an empty delegate.
     R CallNonEmpty(Args... args) const { return m_invoke(*this, std::forward<Args>(args)...); }
+    // Starts bringing the bound object's first cache line in (a hint, for a list about to call it).
+    void PrefetchTarget() const {
+        if (m_object) __builtin_prefetch(m_object);
+    }
 
     // By identity: the same object and member, the same function, or copies of the same lambda.
     bool operator==(const Delegate& o) const { return m_key == o.m_key; }
@@ -452,6 +456,9 @@ class MulticastDelegate<void(Args...)> {
         const size_t count = m_entries.size();  // the snapshot: later additions are beyond it
         for (size_t n = 0; n < count; ++n) {
             const size_t i = kNewestFirst ? count - 1 - n : n;
+            // The next callback's object is on its way while this one runs: a fan-out to many objects
+            // waits for each object's memory otherwise.
+            if (n + 1 < count) m_entries[kNewestFirst ? i - 1 : i + 1].callback.PrefetchTarget();
             // Entries are only marked during a walk, never erased, so index i stays this entry; the vector
             // may grow (and move) while the callback runs, which the delegate's call tolerates.
             if (m_entries[i].removed) continue;

@@ -20,6 +20,7 @@
 #include "platform/runtime/world.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/transform.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"

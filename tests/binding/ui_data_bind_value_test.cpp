@@ -327,6 +327,9 @@ TEST_F(ValueBindTest, FormattedTextAndItsErrors) {
     wideBind->SetFormat(UIDataText("[{0,4}][{0,-3}]"));
     wideBind->Initialize(true);
     EXPECT_EQ(wideLabel->GetText(), "[  金币][金币 ]");
+    wideBind->SetFormat(UIDataText("{0}\\n{0}"));  // a plain label breaks lines written in its format too
+    wideBind->Initialize(true);
+    EXPECT_EQ(wideLabel->GetText(), "金币\n金币");
 
     // Without selection: "" and hidden.
     auto empty = Child("empty");

@@ -19,12 +19,14 @@
 #include "platform/layout/layout_rebuilder.h"
 #include "platform/layout/layout_utility.h"
 #include "platform/render/camera.h"
+#include "platform/render/geometry_utility.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/screen.h"
 #include "support/kavo_test.h"
+#include "tools/alloc_count/allocation_counter.h"
 
 namespace kavo::test {
 namespace {
@@ -154,6 +156,12 @@ TEST_F(LayoutGeometryTest, ResolutionAdapterMatchesHeightOnScreensAtLeastAsWideA
         {2400, 1080, 1920, 1080, 1},
         {1440, 1080, 1920, 1080, 0},
         {1920, 1080, 1920, 1080, 1},
+        // A height the aspect cannot be taken of keeps the match. The screen is never below 1 pixel and the
+        // scaler keeps a reference side at 0.00001 or more, so NaN is the one that reaches the adapter; a 0
+        // asked for is a very wide reference.
+        {1920, 1080, 1920, std::nanf(""), 0.25f},
+        {1920, 1080, 0, std::nanf(""), 0.25f},
+        {1920, 1080, 1920, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.refW << "x" << c.refH);
@@ -218,6 +226,51 @@ TEST_F(LayoutGeometryTest, FrustumPlanesOfAnOrthographicBoxAndOfACamera) {
     }
     // Size 5: the top plane is 5 above the axis.
     EXPECT_NEAR(fromCamera[3].GetDistanceToPoint({0, 5, 0}), 0, 1e-4);
+}
+
+TEST_F(LayoutGeometryTest, PlanesGoThroughTheBoundRoutineElseTheEngineCalculation) {
+    struct Unbind {
+        ~Unbind() { GeometryUtilityHelper::ExtractPlanesDelegate = nullptr; }
+    } unbind;
+    ASSERT_FALSE(GeometryUtilityHelper::ExtractPlanesDelegate);  // the headless engine offers none
+    Matrix4x4 m = Matrix4x4::identity();
+    m.m03 = 0.5f;
+    std::array<Plane, 6> expected, planes;
+    platform::render::GeometryUtility::CalculateFrustumPlanes(m, expected);
+
+    int calls = 0;
+    Matrix4x4 seen;
+    GeometryUtilityHelper::ExtractPlanesDelegate = [&](std::array<Plane, 6>& out, const Matrix4x4& matrix) {
+        ++calls;
+        seen = matrix;
+        for (Plane& p : out)
+            p = Plane(Vector3{0, 1, 0}, 7.0f);
+    };
+    auto camObj = SceneObject::Create("Camera");
+    auto cam = camObj->AddComponent<platform::render::Camera>();
+    GeometryUtilityHelper::ExtractPlanes(planes, *cam);  // the transform's first read builds its caches
+    calls = 0;
+    {
+        tools::AllocationCounter counter;
+        GeometryUtilityHelper::ExtractPlanes(planes, m);
+        GeometryUtilityHelper::ExtractPlanes(planes, *cam);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(seen, cam->ProjectionMatrix() * cam->WorldToCameraMatrix());
+    EXPECT_FLOAT_EQ(planes[5].distance, 7);
+
+    GeometryUtilityHelper::ExtractPlanesDelegate = nullptr;
+    {
+        tools::AllocationCounter counter;
+        GeometryUtilityHelper::ExtractPlanes(planes, m);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(calls, 2);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(planes[i].normal, expected[i].normal) << i;
+        EXPECT_FLOAT_EQ(planes[i].distance, expected[i].distance) << i;
+    }
 }
 
 TEST_F(LayoutGeometryTest, ProceduralTexturesHaveTheirShapesFiltersAndNoMips) {

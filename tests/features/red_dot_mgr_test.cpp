@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/fake_loader.h"
@@ -15,6 +16,7 @@
 #include "platform/assets/crypto.h"
 #include "platform/core/errors.h"
 #include "platform/document/serialized_fields.h"
+#include "platform/engine/log.h"
 #include "platform/engine/settings_store.h"
 #include "support/kavo_test.h"
 
@@ -40,12 +42,16 @@ std::shared_ptr<RedDotConfigAsset> DiamondConfig() {
     return asset;
 }
 
-// The configuration as its data document, read the way a package's data entry is.
-std::shared_ptr<RedDotConfigAsset> ConfigDocument(const std::string& fields) {
-    const std::string text = R"({"$type": "RedDotConfigAsset", "fields": )" + fields + "}";
-    auto asset = platform::assets::CreateAsset(platform::assets::AssetKind::Data, "RedDotConfigAsset.json",
+// A data document of `type`, read the way a package's data entry is.
+template <class T>
+std::shared_ptr<T> DataDocument(const std::string& type, const std::string& fields) {
+    const std::string text = R"({"$type": ")" + type + R"(", "fields": )" + fields + "}";
+    auto asset = platform::assets::CreateAsset(platform::assets::AssetKind::Data, type + ".json",
                                                platform::assets::Bytes(text.begin(), text.end()));
-    return std::dynamic_pointer_cast<RedDotConfigAsset>(asset);
+    return std::dynamic_pointer_cast<T>(asset);
+}
+std::shared_ptr<RedDotConfigAsset> ConfigDocument(const std::string& fields) {
+    return DataDocument<RedDotConfigAsset>("RedDotConfigAsset", fields);
 }
 
 class RedDotTest : public test::KavoTest {
@@ -271,6 +277,31 @@ TEST_F(RedDotTest, NodesFollowTheRegisteredKeysAndTheAssetIsReleased) {
     EXPECT_TRUE(loader.LiveHandles().empty());
 }
 
+TEST_F(RedDotTest, AThrowWhileLinkingTheNodesStillReleasesTheConfiguration) {
+    auto asset = DiamondConfig();
+    asset->AddConfigData(RedDotConfigData(Solo, {K(78)}, true));  // logged while linking
+    loader.Add("RedDotConfigAsset", asset);
+    // A log that fails on that line makes the link step throw.
+    struct FailingSink final : platform::LogSink {
+        std::shared_ptr<platform::LogSink> next;
+        void Write(const platform::LogEntry& entry) override {
+            if (entry.text == "没有获取到这个红点数据 78") throw InvalidOperationError("log down");
+            next->Write(entry);
+        }
+    };
+    auto sink = std::make_shared<FailingSink>();
+    sink->next = platform::Log::Sink();
+    SchedulerMgr::Inst();
+    auto mgr = RedDotMgr::Inst();
+    platform::Log::SetSink(sink);
+    auto init = mgr->ManagerAsyncInit();
+    platform::Log::SetSink(sink->next);
+    ASSERT_TRUE(init.IsCompleted());
+    EXPECT_TRUE(init.IsFaulted());
+    EXPECT_EQ(loader.released, std::vector<int>{loader.LastHandle()});
+    EXPECT_TRUE(loader.LiveHandles().empty());
+}
+
 TEST_F(RedDotTest, DisposeStopsTheFlushAndTheMissingKeyLog) {
     auto mgr = Start();
     Counts leaf;
@@ -306,25 +337,68 @@ TEST_F(RedDotTest, ACycleInTheConfigurationIsRefusedByItsLink) {
 
 TEST_F(RedDotTest, ACountSetDuringTheFlushIsAppliedNotLost) {
     auto mgr = Start();
-    // Locked is refreshed after L; what L's subscriber sets on Locked is applied in this walk, and what
-    // Locked's subscriber sets on L (already passed) at the next.
+    Counts leaf, locked;
+    // L is walked before Locked. What L's subscriber sets on Locked (not walked yet) and what Locked's sets
+    // on L (walked) both wait for the next flush.
     mgr->AddChanged(L, [&](int count) {
-        if (count == 1) mgr->SetCount(Locked, 10);
+        leaf.push_back(count);
+        if (count == 1) {
+            EXPECT_TRUE(mgr->SetCount(Locked, 10));
+        }
     });
     mgr->AddChanged(Locked, [&](int count) {
-        if (count == 10) mgr->SetCount(L, 20);
+        locked.push_back(count);
+        if (count == 5) {
+            EXPECT_TRUE(mgr->SetCount(L, 20));
+        }
         mgr->RedDotUpdateRefresh();  // a nested flush waits
     });
+    leaf.clear(), locked.clear();
     mgr->SetCount(L, 1);
     mgr->SetCount(Locked, 5);
     Flush();
-    EXPECT_EQ(mgr->GetCount(Locked, true), 10);
     EXPECT_EQ(mgr->GetCount(L, true), 1);
-    EXPECT_EQ(mgr->PendingCount(), 1);
+    EXPECT_EQ(mgr->GetCount(Locked, true), 5);
+    EXPECT_EQ(mgr->GetCount(A, true), 6);
+    EXPECT_EQ(mgr->PendingCount(), 2);
     Flush();
     EXPECT_EQ(mgr->GetCount(L, true), 20);
+    EXPECT_EQ(mgr->GetCount(Locked, true), 10);
     EXPECT_EQ(mgr->GetCount(A, true), 30);
+    Flush();
+    EXPECT_EQ(leaf, (Counts{1, 20}));  // each count heard once
+    EXPECT_EQ(locked, (Counts{5, 10}));
+    EXPECT_EQ(mgr->PendingCount(), 0);
     EXPECT_EQ(log().Count(LogLevel::Error), 0u);
+}
+
+TEST_F(RedDotTest, ACountSetDuringTheFlushComparesWithTheCountBeingApplied) {
+    auto mgr = Start();
+    mgr->SetCount(Locked, 5);
+    Flush();
+    int setLockedTo = 0;
+    std::vector<bool> results;
+    mgr->AddChanged(L, [&](int count) {
+        if (count > 0) results.push_back(mgr->SetCount(Locked, setLockedTo));
+    });
+    // The flush is taking Locked from 5 to 0. Back to 5 is a change for the next flush; 0 is none.
+    const struct {
+        int leafCount, setLockedTo;
+        bool pending;
+        int afterNextFlush;
+    } cases[] = {{1, 5, true, 5}, {2, 0, false, 0}};
+    for (const auto& c : cases) {
+        setLockedTo = c.setLockedTo;
+        results.clear();
+        mgr->SetCount(L, c.leafCount);
+        mgr->SetCount(Locked, 0);
+        Flush();
+        EXPECT_EQ(results, std::vector<bool>{c.pending}) << c.setLockedTo;
+        EXPECT_EQ(mgr->GetCount(Locked, true), 0) << c.setLockedTo;
+        EXPECT_EQ(mgr->PendingCount(), c.pending ? 1 : 0) << c.setLockedTo;
+        Flush();
+        EXPECT_EQ(mgr->GetCount(Locked, true), c.afterNextFlush) << c.setLockedTo;
+    }
 }
 
 TEST_F(RedDotTest, KeyDescriptionsAreNeverFilled) {
@@ -385,6 +459,35 @@ TEST_F(RedDotTest, TheConfigurationReadsFromItsDataDocument) {
     for (const auto& [fields, reason] : bad) {
         try {
             ConfigDocument(fields);
+            ADD_FAILURE() << "loaded " << fields;
+        } catch (const platform::DocumentError& e) {
+            EXPECT_EQ(std::string(e.what()), reason) << fields;
+        }
+    }
+}
+
+TEST_F(RedDotTest, TheKeyDescriptionsReadFromTheirDataDocument) {
+    auto asset = DataDocument<RedDotKeyAsset>("RedDotKeyAsset", R"({"m_AllRedDotDic": [
+        [4, {"m_Id": 4, "m_Des": "邮件"}], [2, {"m_Des": "tasks"}], [-7, {}]]})");
+    ASSERT_NE(asset, nullptr);
+    std::vector<std::pair<int, RedDotKeyData>> entries;
+    for (const auto& [id, data] : asset->AllRedDotDic())
+        entries.emplace_back(id, data);
+    // Stored order; a record without an id keeps the default 1.
+    EXPECT_EQ(entries,
+              (std::vector<std::pair<int, RedDotKeyData>>{
+                  {4, RedDotKeyData(4, "邮件")}, {2, RedDotKeyData(1, "tasks")}, {-7, RedDotKeyData()}}));
+    EXPECT_TRUE(RedDotKeyAsset().AllRedDotDic().IsEmpty());
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"m_AllRedDotDic": [[4, {}], [4, {}]]})",
+         "RedDotKeyAsset.json: /fields/m_AllRedDotDic/1/0: the key 4 is given twice"},
+        {R"({"m_AllRedDotDic": [[1, {"m_Des": 3}]]})",
+         "RedDotKeyAsset.json: /fields/m_AllRedDotDic/0/1/m_Des: expected a text, not an integer"},
+    };
+    for (const auto& [fields, reason] : bad) {
+        try {
+            DataDocument<RedDotKeyAsset>("RedDotKeyAsset", fields);
             ADD_FAILURE() << "loaded " << fields;
         } catch (const platform::DocumentError& e) {
             EXPECT_EQ(std::string(e.what()), reason) << fields;

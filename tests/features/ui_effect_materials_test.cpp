@@ -102,9 +102,20 @@ TEST_F(KavoTest, EffectKeysCompareColoursWithinATolerance) {
     auto second = UIEffectMaterials::Get(b);
     EXPECT_TRUE(first == second);
     EXPECT_EQ(UIEffectMaterials::RefCountOf(first.Get()), 2);
-    // The hash wraps instead of overflowing; a big blur distance keeps it defined.
-    a.BlurDistance = 3.0e38f;
-    (void)a.GetHashCode();
+}
+
+TEST_F(KavoTest, EffectKeyHashesWrapAsUnsigned) {
+    // The float bits 0x7f61b1e6, then nine times "× 397 XOR field" (1 for the bevel, 255 for the gray),
+    // modulo 2^32 and read as a signed int.
+    UIEffectMaterialKey key;
+    key.BlurDistance = 3.0e38f;
+    key.EnableInnerBevel = true;
+    key.GrayScale = 255;
+    EXPECT_EQ(key.GetHashCode(), -876844072);
+    key.BlurDistance = -0.0f;  // equal keys: +0 and -0 hash alike
+    const int32_t negativeZero = key.GetHashCode();
+    key.BlurDistance = 0.0f;
+    EXPECT_EQ(key.GetHashCode(), negativeZero);
 }
 
 TEST_F(KavoTest, SharedEffectMaterialsLiveUntilTheirLastFree) {

@@ -3,6 +3,7 @@
 // systems, and the transform helpers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
+#include "platform/render/geometry_utility.h"
 #include "platform/render/graphics.h"
 #include "platform/render/layer_mask.h"
 #include "platform/render/material.h"
@@ -322,6 +324,37 @@ TEST_F(KavoTest, PlanesMeasureSignedDistances) {
     EXPECT_NEAR(floor.flipped().GetDistanceToPoint({7, 4, 1}), -2.5f, 1e-6f);
     const Plane three({0, 0, 0}, {0, 0, 1}, {1, 0, 0});  // clockwise seen from +y
     ExpectNear(three.normal, {0, 1, 0}, "winding");
+}
+
+TEST_F(KavoTest, FrustumPlanesBoundWhatTheMatrixProjects) {
+    // An orthographic box half as wide, moved right by 1: x in [-1, 3], normals inward, distances exact.
+    Matrix4x4 box = Matrix4x4::identity();
+    box.m00 = 0.5f;
+    box.m03 = -0.5f;
+    std::array<Plane, 6> planes;
+    GeometryUtility::CalculateFrustumPlanes(box, planes);
+    ExpectNear(planes[0].normal, {1, 0, 0}, "left");
+    EXPECT_NEAR(planes[0].GetDistanceToPoint({-1, 0, 0}), 0, 1e-6f);
+    ExpectNear(planes[1].normal, {-1, 0, 0}, "right");
+    EXPECT_NEAR(planes[1].GetDistanceToPoint({3, 0, 0}), 0, 1e-6f);
+
+    // Perspective, 90° from the origin along +z: the top plane holds the points with y = z, the near plane
+    // the near distance; every plane has the view's centre on its inner side.
+    auto camera = SceneObject::Create("Cam")->AddComponent<Camera>();
+    camera->SetFieldOfView(90);
+    GeometryUtility::CalculateFrustumPlanes(camera->ProjectionMatrix() * camera->WorldToCameraMatrix(),
+                                            planes);
+    EXPECT_NEAR(planes[3].GetDistanceToPoint({0, 10, 10}), 0, 1e-4f);
+    EXPECT_NEAR(planes[4].GetDistanceToPoint({0, 0, camera->NearClipPlane()}), 0, 1e-4f);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_GT(planes[i].GetDistanceToPoint({0, 0, 10}), 0) << i;
+        EXPECT_NEAR(planes[i].normal.magnitude(), 1, 1e-5f) << i;
+    }
+
+    // A matrix that projects nothing gives default planes rather than dividing by zero.
+    GeometryUtility::CalculateFrustumPlanes(Matrix4x4(), planes);
+    for (const Plane& p : planes)
+        EXPECT_TRUE(p.normal == Vector3() && p.distance == 0);
 }
 
 }  // namespace
