@@ -49,13 +49,18 @@
 #include "tools/kavo-runner/demo_scenario.h"
 #include "tools/packaging/package_builder.h"
 
-#ifndef KAVO_SAMPLE_CONTENT_DIR
-#define KAVO_SAMPLE_CONTENT_DIR ""
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
+
+// The staged sample content the build made, empty when it did not say. A constant rather than a fallback
+// #define, which would reach the files compiled after this one in its unity batch.
+#ifdef KAVO_SAMPLE_CONTENT_DIR
+constexpr const char* kSampleContentDir = KAVO_SAMPLE_CONTENT_DIR;
+#else
+constexpr const char* kSampleContentDir = "";
+#endif
+
 namespace assets = kavo::platform::assets;
 using kavo::Format;
 using kavo::platform::Log;
@@ -90,7 +95,7 @@ constexpr const char* kUsage =
 
 struct Options {
     std::optional<std::string> server;
-    fs::path content = KAVO_SAMPLE_CONTENT_DIR;
+    fs::path content = kSampleContentDir;
     std::optional<fs::path> data;
     bool realtime = false;
     std::optional<long> frames;
@@ -321,7 +326,7 @@ class Runner {
         kavo::runner::DemoOptions demo;
         demo.packageSource = m_options.content / "DefaultPackage";
         if (!fs::is_directory(demo.packageSource))
-            demo.packageSource = fs::path(KAVO_SAMPLE_CONTENT_DIR) / "DefaultPackage";
+            demo.packageSource = fs::path(kSampleContentDir) / "DefaultPackage";
         demo.work = m_work;
         demo.dt = dt;
         return kavo::runner::RunDemoScenario(world, demo);
@@ -358,7 +363,7 @@ class Runner {
         const std::string folder = kavo::HostServerFolder();
         for (const char* package : kPackages) {
             fs::path source = m_options.content / package;
-            const fs::path built = fs::path(KAVO_SAMPLE_CONTENT_DIR) / package;
+            const fs::path built = fs::path(kSampleContentDir) / package;
             if (!fs::is_directory(source) && std::string_view(package) == "RawPackage" &&
                 !built.parent_path().empty() && fs::is_directory(built)) {
                 // The source tree holds no module: that is built and signed into the staged content.
