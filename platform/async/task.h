@@ -22,6 +22,14 @@
 //
 // Fire and forget: `Forget()` drops the task; if it then faults (cancellation aside) the error is logged
 // once through the engine log as `DescribeException(e)`.
+//
+// Shapes g++ 12 miscompiles inside a coroutine body (each seen here; await into a named local instead):
+// - `co_await (cond ? F() : G())`: the temporary of the branch not taken is destroyed anyway.
+// - a lambda capturing by value, converted to a std::function (or another wrapper) inside the co_await
+//   expression, e.g. `co_await WaitUntil([name] { ... })`: its captures are destroyed twice.
+// - `if (!co_await F())` where F() has already finished: the test was seen to read a wrong value.
+// Inside a unity batch a coroutine's frame counts as declared in a header: a frame that keeps a lambda or a
+// type of the file's unnamed namespace across a suspension trips -Wsubobject-linkage; use named types.
 #pragma once
 
 #include <algorithm>
