@@ -11,8 +11,13 @@
 # file added or removed changes the batch it lands in, never which other files meet elsewhere.
 #
 # The names are those a line starting in column 0 declares (types, aliases, functions, variables), which
-# is where clang-format puts them. A file compiles on its own when it
-#  - has a namespace-scope `using namespace` or a `#define` (either would reach the files after it),
+# is where clang-format puts them. A file may keep its code in a namespace named after the file (its name
+# without the extension, `namespace str_util_test {` or `namespace kavo::str_util_test {` up to the
+# matching `}  // namespace ...`): nothing declared there is visible to the other files of its batch, so
+# its names are not scanned, and a `using namespace` inside it reaches no other file. A file compiles on
+# its own when it
+#  - has a namespace-scope `using namespace` outside its own namespace, or a `#define` (either would reach
+#    the files after it),
 #  - has a line that matches ALONE_IF,
 #  - holds the line `// kavo: own translation unit` (say why beside it), or
 #  - is listed in KAVO_UNITY_ALONE (paths from the top folder).
@@ -23,12 +28,28 @@
 # KAVO_UNITY=OFF builds every file on its own, to check that each still includes what it uses.
 option(KAVO_UNITY "Compile a few source files per translation unit" ON)
 
-# The names a source file declares at namespace scope, in <out>.
-function(kavo_unity_names src out)
+# The names a source file declares at namespace scope outside its own namespace <own>, in <out>; <leaks> is
+# ON when it has a `using namespace` outside that namespace.
+function(kavo_unity_names src own out leaks)
   set(names)
-  file(STRINGS ${src} lines REGEX "^[A-Za-z]")
+  set(inside OFF)
+  set(leaking OFF)
+  file(STRINGS ${src} lines REGEX "^[A-Za-z}]")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(namespace|template|extern|static_assert|return|using namespace)[ <(]")
+    if(line MATCHES "^namespace ([A-Za-z_][A-Za-z0-9_]*::)*${own} {$")
+      set(inside ON)
+      continue()
+    elseif(line MATCHES "^}  // namespace ([A-Za-z_][A-Za-z0-9_]*::)*${own}$")
+      set(inside OFF)
+      continue()
+    elseif(inside)
+      continue()
+    endif()
+    if(line MATCHES "^using namespace ")
+      set(leaking ON)
+      continue()
+    endif()
+    if(line MATCHES "^(namespace|template|extern|static_assert|return)[ <(]")
       continue()
     endif()
     if(line MATCHES "^(struct|class|union|enum) (class |struct )?([A-Za-z_][A-Za-z0-9_]*)")
@@ -43,6 +64,7 @@ function(kavo_unity_names src out)
   endforeach()
   list(REMOVE_DUPLICATES names)
   set(${out} ${names} PARENT_SCOPE)
+  set(${leaks} ${leaking} PARENT_SCOPE)
 endfunction()
 
 function(kavo_unity_batches target)
@@ -51,7 +73,7 @@ function(kavo_unity_batches target)
     set(arg_ONE_IN 8)
   endif()
   math(EXPR split_below "256 / ${arg_ONE_IN}")
-  set(alone_regex "^(using namespace |#define |// kavo: own translation unit)")
+  set(alone_regex "^(#define |// kavo: own translation unit)")
   if(arg_ALONE_IF)
     string(APPEND alone_regex "|${arg_ALONE_IF}")
   endif()
@@ -75,7 +97,11 @@ function(kavo_unity_batches target)
     if(alone OR rel IN_LIST KAVO_UNITY_ALONE)
       continue()
     endif()
-    kavo_unity_names(${src} names)
+    get_filename_component(own ${src} NAME_WLE)
+    kavo_unity_names(${src} ${own} names leaks)
+    if(leaks)
+      continue()
+    endif()
     string(MD5 hash ${rel})
     string(SUBSTRING ${hash} 0 2 byte)
     math(EXPR byte "0x${byte}")

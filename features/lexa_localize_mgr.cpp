@@ -55,10 +55,7 @@ Task<void> LexaLocalizeMgr::LoadLanguage(std::string language, bool setCurrent) 
         Logger::LogError("没有加载到目标语言资源 " + language);
         co_return;
     }
-    struct ReleaseOnExit {
-        std::shared_ptr<platform::assets::TextAsset> asset;
-        ~ReleaseOnExit() { KAVOLoadHelper::Release(asset.get()); }
-    } release{asset};
+    KAVOLoadHelper::ReleaseOnExit release(asset);
     if (!IsAlive()) co_return;  // destroyed while the asset loaded
     Logger::Log("加载语言成功 " + language);
     UseLocalizationCSV(asset->Text(), !setCurrent);

@@ -11,22 +11,6 @@ namespace kavo {
 
 KAVO_TYPE(RedDotMgr);
 
-namespace {
-
-// Gives the loaded configuration back however initialisation ends.
-class ReleaseOnExit {
-  public:
-    explicit ReleaseOnExit(const std::shared_ptr<RedDotConfigAsset>& asset) : m_asset(asset) {}
-    ~ReleaseOnExit() { KAVOLoadHelper::Release(m_asset.get()); }
-    ReleaseOnExit(const ReleaseOnExit&) = delete;
-    ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
-
-  private:
-    std::shared_ptr<RedDotConfigAsset> m_asset;
-};
-
-}  // namespace
-
 RedDotMgr::RedDotMgr() = default;
 
 RedDotMgr::~RedDotMgr() {
@@ -164,7 +148,7 @@ Task<bool> RedDotMgr::MgrAsyncInit() {
         co_return false;
     }
     {
-        ReleaseOnExit release(asset);
+        KAVOLoadHelper::ReleaseOnExit release(asset);  // however initialisation ends
         BuildNodes(*asset);
         LinkNodes(*asset);
     }

@@ -1,6 +1,7 @@
 #include "foundation/kavo_load_helper.h"
 
 #include <exception>
+#include <functional>
 #include <unordered_map>
 
 #include "foundation/load_helper.h"
@@ -151,7 +152,11 @@ Task<KAVOLoadHelper::Asset> KAVOLoadHelper::LoadAssetAsync(std::string pkgName, 
     if (handle->WaitAsync) {
         // Another request is loading this asset: wait for it. A record pooled meanwhile (ReleaseAll) took
         // this request's reference with it.
-        co_await WaitUntil([&] { return handle->Generation() != generation || !handle->WaitAsync; });
+        // Named before the await: a lambda temporary would be kept in the frame, a type with no linkage.
+        std::function<bool()> settled = [&] {
+            return handle->Generation() != generation || !handle->WaitAsync;
+        };
+        co_await WaitUntil(std::move(settled));
         if (handle->Generation() != generation) co_return nullptr;
         if (handle->Object) co_return handle->Object;
         handle->RemoveRefCount();

@@ -149,6 +149,17 @@ class KAVOLoadHelper {
     // null) logs "此obj name Handle 不存在 请检查 请先创建设置" and changes nothing.
     static void Release(const platform::EngineObject* asset);
     static void Release(const std::shared_ptr<platform::EngineObject>& asset) { Release(asset.get()); }
+    // Releases a loaded asset when the scope ends, however it ends.
+    class [[nodiscard]] ReleaseOnExit {
+      public:
+        explicit ReleaseOnExit(Asset asset) : m_asset(std::move(asset)) {}
+        ~ReleaseOnExit() { Release(m_asset.get()); }
+        ReleaseOnExit(const ReleaseOnExit&) = delete;
+        ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+      private:
+        Asset m_asset;
+    };
     // Forgets every record (no ReleaseAction), then calls ReleaseAllAction when set. Instances keep their
     // template entries; releasing them later only logs.
     static void ReleaseAll();

@@ -26,19 +26,17 @@ const detail::SingletonState* StateOf(const IManager& manager) {
     return nullptr;
 }
 
-// Whole milliseconds of real time since the stopwatch started (the engine clock's real time, so that a
-// test's frames decide it).
-class Stopwatch {
-  public:
-    Stopwatch() : m_start(platform::CurrentClock().RealtimeSinceStartup()) {}
-    int64_t ElapsedMilliseconds() const {
-        const double ms = (platform::CurrentClock().RealtimeSinceStartup() - m_start) * 1000.0;
-        return ms <= 0 ? 0 : static_cast<int64_t>(std::floor(ms + 1e-6));
-    }
+// The engine clock's real time, so that a test's frames decide how long an initialisation took.
+double RealNow() {
+    return platform::CurrentClock().RealtimeSinceStartup();
+}
 
-  private:
-    double m_start;
-};
+// Whole milliseconds of real time since `start` (a RealNow() reading). A plain number rather than a
+// stopwatch object, so that the coroutine frame that keeps it holds no type of this file's own.
+int64_t ElapsedMillisecondsSince(double start) {
+    const double ms = (RealNow() - start) * 1000.0;
+    return ms <= 0 ? 0 : static_cast<int64_t>(std::floor(ms + 1e-6));
+}
 
 void LogUpdateFailure(const IManager& manager) {
     Logger::LogError("管理器=" + ManagerName(manager) + ", err=" + DescribeCurrentException());
@@ -112,10 +110,10 @@ Task<bool> MgrCenter::MgrCore::Add(std::shared_ptr<IManager> manager) {
     m_CacheInitMgr.insert(manager);
 
     if (auto* asyncInit = dynamic_cast<IManagerAsyncInit*>(manager.get())) {
-        const Stopwatch stopwatch;
+        const double started = RealNow();
         const bool ok = co_await asyncInit->ManagerAsyncInit();
         Logger::Log("<color=green>MgrCenter: 管理器[<color=Brown>{0}</color>]初始化耗时 {1} 毫秒</color>",
-                    name, stopwatch.ElapsedMilliseconds());
+                    name, ElapsedMillisecondsSince(started));
         if (!ok) {
             Logger::Log("<color=red>MgrCenter: 管理器[<color=Brown>" + name + "</color>]初始化失败</color>");
             co_return false;

@@ -215,6 +215,9 @@ class BasePanel : public BaseWindow, public virtual IKAVOPanel {
         if (view && !dynamic_cast<T*>(view.get())) ThrowWrongViewType(*view, TypeOf<T>());
         co_return view;
     }
+    // The openers of the forms defined in the source file (named types: OpenViewCore's frame keeps them).
+    struct PlainOpener;
+    struct ParamVoOpener;
     // The steps every open form shares, around the form's own lookup and open (called once).
     template <class Open>
     Task<std::shared_ptr<BaseView>> OpenViewCore(Task<std::shared_ptr<BaseView>> lookup, Open open) {

@@ -8,6 +8,7 @@
 #include "foundation/param_vo.h"
 #include "panels/base_panel.h"
 #include "panels/kavo_factory.h"
+#include "panels/pooled_open_params.h"
 #include "panels/ui_bind_helper.h"
 #include "platform/core/hash.h"
 #include "platform/scene/scene_object.h"
@@ -29,19 +30,6 @@ void LogMissingView(std::string_view viewName) {
     Logger::LogError("不存在这个View  请检查 " + std::string(viewName));
 }
 
-// Gives a pooled value back when the open that used it ends, by any path.
-template <class Give>
-class GiveBack {
-  public:
-    explicit GiveBack(Give give) : m_give(std::move(give)) {}
-    GiveBack(const GiveBack&) = delete;
-    GiveBack& operator=(const GiveBack&) = delete;
-    ~GiveBack() { m_give(); }
-
-  private:
-    Give m_give;
-};
-
 // A list from the pool holding `params` in order.
 PooledList<Object> TakeList(std::initializer_list<Object> params) {
     PooledList<Object> list = ListPool<Object>::Get();
@@ -51,9 +39,8 @@ PooledList<Object> TakeList(std::initializer_list<Object> params) {
 
 // Open(ParamVo) with a pooled holder of `param`, given back once the open has completed.
 Task<bool> OpenWithParamVo(std::shared_ptr<BaseView> view, Object param) {
-    std::shared_ptr<ParamVo> holder = ParamVo::Get(std::move(param));
-    GiveBack put([&holder] { ParamVo::Put(std::move(holder)); });
-    co_return co_await view->Open(holder);
+    PooledHolderReturn pooled(ParamVo::Get(std::move(param)));
+    co_return co_await view->Open(pooled.Holder());
 }
 
 template <class Map, class Value>
@@ -143,18 +130,29 @@ Task<std::shared_ptr<BaseView>> BasePanel::GetView(std::string viewName, const T
     co_return view;
 }
 
+struct BasePanel::PlainOpener {
+    Task<bool> operator()(BaseView& view) const { return view.Open(); }
+};
+
+struct BasePanel::ParamVoOpener {
+    Object param;
+    Task<bool> operator()(BaseView& view);
+};
+
+Task<bool> BasePanel::ParamVoOpener::operator()(BaseView& view) {
+    return OpenWithParamVo(view.SharedAs<BaseView>(), std::move(param));
+}
+
 Task<std::shared_ptr<BaseView>> BasePanel::OpenViewAsync(std::string viewName) {
-    return OpenViewCore(GetView(std::move(viewName)), [](BaseView& view) { return view.Open(); });
+    return OpenViewCore(GetView(std::move(viewName)), PlainOpener{});
 }
 
 Task<std::shared_ptr<BaseView>> BasePanel::OpenViewAsync(const TypeInfo& viewType) {
-    return OpenViewCore(GetView(viewType), [](BaseView& view) { return view.Open(); });
+    return OpenViewCore(GetView(viewType), PlainOpener{});
 }
 
 Task<std::shared_ptr<BaseView>> BasePanel::OpenViewAsync(std::string viewName, Object param) {
-    return OpenViewCore(GetView(std::move(viewName)), [param = std::move(param)](BaseView& view) mutable {
-        return OpenWithParamVo(view.SharedAs<BaseView>(), std::move(param));
-    });
+    return OpenViewCore(GetView(std::move(viewName)), ParamVoOpener{std::move(param)});
 }
 
 Task<std::shared_ptr<BaseView>> BasePanel::OpenViewAsync(std::string viewName, Object param1, Object param2) {
@@ -184,8 +182,8 @@ Task<std::shared_ptr<BaseView>> BasePanel::OpenViewAsync(std::string viewName, O
 }
 
 Task<std::shared_ptr<BaseView>> BasePanel::OpenViewWithList(std::string viewName, PooledList<Object> list) {
-    GiveBack put([&list] { ListPool<Object>::Put(std::move(list)); });
-    co_return co_await OpenViewAsync<ViewParamList>(std::move(viewName), ViewParamList(list.get()));
+    PooledListReturn pooled(std::move(list));
+    co_return co_await OpenViewAsync<ViewParamList>(std::move(viewName), ViewParamList(&pooled.List()));
 }
 
 Task<void> BasePanel::OpenViewBefore(std::shared_ptr<BaseView> view) {

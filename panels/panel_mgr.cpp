@@ -10,6 +10,7 @@
 #include "foundation/kavo_load_helper.h"
 #include "panels/kavo_factory.h"
 #include "panels/kavo_rect_factory.h"
+#include "panels/pooled_open_params.h"
 #include "panels/ui_bind_helper.h"
 #include "panels/ui_block.h"
 #include "platform/core/format.h"
@@ -373,28 +374,23 @@ std::vector<std::shared_ptr<PanelInfo>>* PanelMgr::PanelLayerList() {
 // ---- opening ----
 
 namespace {
-// Gives a pooled holder or list back however the open ends.
-struct HolderReturn {
-    std::shared_ptr<ParamVo> holder;
-    ~HolderReturn() { ParamVo::Put(std::move(holder)); }
-};
-struct ListReturn {
-    PooledList<Object> list = ListPool<Object>::Get();
-    ~ListReturn() { ListPool<Object>::Put(std::move(list)); }
-};
-
 Task<std::shared_ptr<BasePanel>> OpenWithList(PanelMgr& mgr, std::string panelName,
                                               std::initializer_list<Object> params,
                                               std::vector<Object> paramMore = {}) {
     auto keep = mgr.weak_from_this().lock();
-    ListReturn pooled;
-    pooled.list->insert(pooled.list->end(), params.begin(), params.end());
-    pooled.list->insert(pooled.list->end(), paramMore.begin(), paramMore.end());
+    PooledListReturn pooled(ListPool<Object>::Get());
+    pooled.List().insert(pooled.List().end(), params.begin(), params.end());
+    pooled.List().insert(pooled.List().end(), paramMore.begin(), paramMore.end());
     // The panel gets a copy: a panel that keeps its data would see the pooled list emptied and reused.
-    Object list(*pooled.list);
+    Object list(pooled.List());
     co_return co_await mgr.OpenPanelAsync(std::move(panelName), std::move(list));
 }
 }  // namespace
+
+struct PanelMgr::HolderOpener {
+    std::shared_ptr<ParamVo> holder;
+    Task<bool> operator()(BasePanel& panel) const { return panel.Open(holder); }
+};
 
 template <class Open>
 Task<bool> PanelMgr::OpenPanelRun(std::shared_ptr<PanelInfo> info, Open open) {
@@ -417,9 +413,9 @@ Task<std::shared_ptr<BasePanel>> PanelMgr::OpenPanelAsync(std::string panelName,
     if (!info) co_return nullptr;
     bool success = false;
     {
-        HolderReturn pooled{ParamVo::Get(std::move(param))};
+        PooledHolderReturn pooled(ParamVo::Get(std::move(param)));
         // A named opener: g++ 12 destroys a closure converted inside a co_await expression twice.
-        auto open = [holder = pooled.holder](BasePanel& panel) { return panel.Open(holder); };
+        HolderOpener open{pooled.Holder()};
         success = co_await OpenPanelRun(info, std::move(open));
     }
     co_return co_await OpenPanelAfter(info, success);

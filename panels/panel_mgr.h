@@ -275,10 +275,11 @@ class PanelMgr final : public MgrSingleton<PanelMgr> {
     // Places the record's panel on top of its priority group; false when there is no layer to place it in.
     bool AddUI(const std::shared_ptr<PanelInfo>& panelInfo);
     // The back-stack hide (unless FirstOpen), then the guarded open; false when it failed or the panel went
-    // away meanwhile. `open` is an Opener, or the open by name's own closure, kept in the frame as it is
+    // away meanwhile. `open` is an Opener, or the open by name's HolderOpener, kept in the frame as it is
     // (no std::function to allocate). Defined and instantiated in the source file only.
     template <class Open>
     Task<bool> OpenPanelRun(std::shared_ptr<PanelInfo> info, Open open);
+    struct HolderOpener;  // Open(ParamVo) with a pooled holder; defined in the source file
     Task<void> OpenPanelBefore(std::shared_ptr<PanelInfo> info);
     Task<std::shared_ptr<BasePanel>> OpenPanelAfter(std::shared_ptr<PanelInfo> info, bool success);
 

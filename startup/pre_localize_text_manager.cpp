@@ -5,6 +5,7 @@
 #include "platform/assets/asset.h"
 #include "platform/assets/builtin_resources.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 #include "platform/scene/scene_object.h"
 #include "startup/debug_custom.h"
 #include "startup/scene_component_instance.h"
@@ -21,7 +22,7 @@ platform::Handle<PreLocalizeTextManager>& InstanceSlot() {
 // The resource's tables, or the reason it cannot be read.
 bool ParseConf(std::string_view text, PreLocalizeTextManager::LocalizeJsonConf& conf, std::string& error) {
     try {
-        const auto json = nlohmann::json::parse(text);
+        const auto json = ParseJson(text);
         if (!json.is_object()) {
             error = "the document is not a JSON object";
             return false;
@@ -73,21 +74,20 @@ std::string_view PreLocalizeTextManager::LanguageCode(LanguageID language) {
 
 void PreLocalizeTextManager::InitLocalizeJsonDic(LanguageID language) {
     localizationJsonDic.clear();
-    auto resource =
-        platform::assets::BuiltinResources::Load<platform::assets::TextAsset>(std::string(kResourceName));
+    const std::string name(kResourceName);
+    auto resource = platform::assets::BuiltinResources::Load<platform::assets::TextAsset>(name);
     if (!resource) return;
     LocalizeJsonConf conf;
     std::string error;
     if (!ParseConf(resource->Text(), conf, error)) {
         // Built into the application, so a broken copy is a packaging fault: say so, but let the boot go on.
-        DebugCustom::LogError(std::string(kResourceName) + " could not be read: " + error);
+        DebugCustom::LogError(name + " could not be read: " + error);
         return;
     }
     const std::string_view code = LanguageCode(language);
     auto texts = conf.Translation.find(std::string(code));
     if (texts == conf.Translation.end()) {
-        DebugCustom::LogWarning(std::string(kResourceName) + " has no texts for \"" + std::string(code) +
-                                "\"");
+        DebugCustom::LogWarning(name + " has no texts for \"" + std::string(code) + "\"");
         return;
     }
     for (auto& [id, text] : texts->second)

@@ -4,6 +4,7 @@
 
 #include "platform/assets/sprite.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 
 namespace kavo::platform::assets {
 
@@ -19,8 +20,8 @@ std::string NameOf(const std::string& location) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
-nlohmann::json ParseJson(const std::string& text, const std::string& location) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+nlohmann::json ParseAssetJson(std::string_view text, const std::string& location) {
+    nlohmann::json json = TryParseJson(text);
     if (json.is_discarded()) throw FormatError("The asset '" + location + "' is not valid JSON");
     return json;
 }
@@ -80,14 +81,14 @@ RawFile::RawFile(std::string location, Bytes bytes) : Asset(std::move(location))
 
 DataAsset::DataAsset(std::string location, Bytes bytes)
     : TextAsset(std::move(location), std::move(bytes)),
-      m_json(std::make_unique<const nlohmann::json>(ParseJson(std::string(Text()), Location()))) {}
+      m_json(std::make_unique<const nlohmann::json>(ParseAssetJson(Text(), Location()))) {}
 
 DataAsset::~DataAsset() = default;
 
 DocumentAsset::DocumentAsset(std::string location, AssetKind kind, Bytes bytes)
     : TextAsset(std::move(location), std::move(bytes)),
       m_kind(kind),
-      m_json(std::make_unique<const nlohmann::json>(ParseJson(std::string(Text()), Location()))) {
+      m_json(std::make_unique<const nlohmann::json>(ParseAssetJson(Text(), Location()))) {
     if (kind != AssetKind::Template && kind != AssetKind::Scene) {
         throw ArgumentError("A document is a template or a scene");
     }
@@ -104,7 +105,7 @@ std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes b
             return std::make_shared<RawFile>(std::move(location), std::move(bytes));
         case AssetKind::Data:
             if (g_typedDataReader && AsText(bytes).find("\"$type\"") != std::string_view::npos) {
-                nlohmann::json json = ParseJson(std::string(AsText(bytes)), location);
+                nlohmann::json json = ParseAssetJson(AsText(bytes), location);
                 if (json.is_object() && json.contains("$type")) return g_typedDataReader(location, json);
             }
             return std::make_shared<DataAsset>(std::move(location), std::move(bytes));
@@ -112,11 +113,11 @@ std::shared_ptr<Asset> CreateAsset(AssetKind kind, std::string location, Bytes b
         case AssetKind::Scene:
             return std::make_shared<DocumentAsset>(std::move(location), kind, std::move(bytes));
         case AssetKind::Texture: {
-            nlohmann::json description = ParseJson(std::string(AsText(bytes)), location);
+            nlohmann::json description = ParseAssetJson(AsText(bytes), location);
             return Texture2D::FromDescription(std::move(location), description);
         }
         case AssetKind::Sprite: {
-            nlohmann::json description = ParseJson(std::string(AsText(bytes)), location);
+            nlohmann::json description = ParseAssetJson(AsText(bytes), location);
             return Sprite::FromDescription(std::move(location), description);
         }
         case AssetKind::AudioClip:

@@ -88,25 +88,31 @@ std::string Sha256Hex(ByteSpan data) {
     return ToHex(Sha256(data));
 }
 
+// A plain pointer rather than MdCtx: a member of a class with linkage may not be of a type of this file's
+// unnamed namespace.
 struct Sha256Hasher::State {
-    MdCtx ctx{EVP_MD_CTX_new()};
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { EVP_MD_CTX_free(ctx); }
 };
 
 Sha256Hasher::Sha256Hasher() : m_state(std::make_unique<State>()) {
-    if (!m_state->ctx || EVP_DigestInit_ex(m_state->ctx.get(), EVP_sha256(), nullptr) != 1) {
+    if (!m_state->ctx || EVP_DigestInit_ex(m_state->ctx, EVP_sha256(), nullptr) != 1) {
         throw Error("SHA-256 failed");
     }
 }
 Sha256Hasher::~Sha256Hasher() = default;
 
 void Sha256Hasher::Update(ByteSpan data) {
-    if (EVP_DigestUpdate(m_state->ctx.get(), data.data(), data.size()) != 1) throw Error("SHA-256 failed");
+    if (EVP_DigestUpdate(m_state->ctx, data.data(), data.size()) != 1) throw Error("SHA-256 failed");
 }
 
 std::string Sha256Hasher::FinishHex() {
     std::array<std::uint8_t, 32> digest{};
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(m_state->ctx.get(), digest.data(), &size) != 1) throw Error("SHA-256 failed");
+    if (EVP_DigestFinal_ex(m_state->ctx, digest.data(), &size) != 1) throw Error("SHA-256 failed");
     return ToHex(digest);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 #include "platform/core/safe_names.h"
 
 namespace kavo::platform::assets {
@@ -100,7 +101,7 @@ const ManifestFile* PackageManifest::FindLocation(std::string_view location, Ass
 }
 
 PackageManifest ParseManifest(std::string_view text) {
-    json root = json::parse(text, nullptr, false);
+    json root = TryParseJson(text);
     if (root.is_discarded() || !root.is_object()) Bad("not a JSON object");
     if (Unsigned(root, "format", 1000) != 1) Bad("unknown format");
     PackageManifest m;
@@ -169,7 +170,7 @@ std::string SerializeManifest(const PackageManifest& m) {
                  {"packageName", m.packageName},
                  {"packageVersion", m.packageVersion},
                  {"files", files}};
-    return root.dump(2);
+    return DumpJson(root, 2);
 }
 
 std::string VersionFileName(std::string_view packageName) {

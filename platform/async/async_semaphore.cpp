@@ -8,14 +8,10 @@
 
 namespace kavo {
 
-namespace {
-
-class Waiter;
-
-}  // namespace
-
 class AsyncSemaphore::Core {
   public:
+    class Waiter;  // nested rather than file-local: the queue, a member of a class with linkage, holds them
+
     Core(int count, int max) : m_count(count), m_max(max) {}
 
     int m_count;
@@ -27,11 +23,9 @@ class AsyncSemaphore::Core {
     void ReturnSlot();
 };
 
-namespace {
-
 // One queued WaitAsync. Kept alive by its place in the queue and by each post in the frame loop; it is the
 // single producer of the waiting task.
-class Waiter {
+class AsyncSemaphore::Core::Waiter {
   public:
     enum class Stage { Queued, Granted, Done };
 
@@ -142,8 +136,6 @@ class Waiter {
     GrantWork m_grant{this};
 };
 
-}  // namespace
-
 bool AsyncSemaphore::Core::Remove(Waiter* waiter) {
     auto it = std::find(m_queue.begin(), m_queue.end(), waiter);
     if (it == m_queue.end()) return false;
@@ -191,7 +183,7 @@ Task<bool> AsyncSemaphore::WaitAsync(std::chrono::milliseconds timeout, Cancella
         due =
             platform::CurrentClock().RealtimeSinceStartup() + std::chrono::duration<double>(timeout).count();
     }
-    auto* waiter = new Waiter(m_core, due, std::move(token));
+    auto* waiter = new Core::Waiter(m_core, due, std::move(token));
     waiter->AddRef();  // the queue's reference
     m_core->m_queue.push_back(waiter);
     waiter->PostPoll();

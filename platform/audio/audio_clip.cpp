@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 
 namespace kavo::platform::audio {
 
@@ -17,7 +18,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float length, int
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromDescription(std::string location, std::string_view text) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json json = TryParseJson(text);
     auto bad = [&](const std::string& why) {
         return FormatError("The audio clip '" + location + "' " + why);
     };

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/core/format.h"
+#include "platform/core/json_text.h"
 #include "platform/document/field_codecs.h"
 #include "platform/runtime/world.h"
 #include "platform/scene/transform.h"
@@ -389,7 +390,7 @@ class Dumper {
 
 Json ParseDocument(std::string_view text, std::string_view documentName) {
     try {
-        return Json::parse(text.begin(), text.end());
+        return ParseOrderedJson(text);
     } catch (const Json::parse_error& e) {
         throw DocumentError(std::string(documentName), "",
                             Format("malformed JSON at byte {0}: {1}", e.byte, std::string(e.what())));
@@ -481,7 +482,7 @@ Json DumpWorld() {
 }
 
 std::string DumpText(const Json& document) {
-    return document.dump(2);
+    return DumpJson(document, 2);
 }
 
 void RegisterSceneDocument(SceneGraph& graph, std::string name, Json document) {

@@ -5,6 +5,7 @@
 
 #include "platform/assets/asset_system.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 #include "platform/document/document.h"
 #include "platform/runtime/host.h"
 #include "platform/runtime/world.h"
@@ -24,7 +25,7 @@ class SceneActivation final : public assets::AsyncOperationBase {
         m_world = &World::Current();
         SceneGraph& graph = m_world->Scenes();
         try {
-            RegisterSceneDocument(graph, m_request.location, Json::parse(m_request.document->Text()));
+            RegisterSceneDocument(graph, m_request.location, ParseOrderedJson(m_request.document->Text()));
         } catch (const std::exception& e) {
             return Fail("The scene " + m_request.location + " was refused: " + DescribeException(e));
         }

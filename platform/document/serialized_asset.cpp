@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/format.h"
+#include "platform/core/json_text.h"
 #include "platform/document/field_codecs.h"
 
 namespace kavo::platform {
@@ -38,7 +39,7 @@ namespace {
 const bool kReaderInstalled = [] {
     assets::SetTypedDataReader(
         [](const std::string& location, const nlohmann::json& json) -> std::shared_ptr<assets::Asset> {
-            return LoadSerializedAsset(Json::parse(json.dump()), location);
+            return LoadSerializedAsset(ParseOrderedJson(DumpJson(json)), location);
         });
     return true;
 }();

@@ -6,6 +6,7 @@
 #include <typeindex>
 
 #include "platform/core/format.h"
+#include "platform/core/json_text.h"
 #include "platform/core/numbers.h"
 #include "platform/document/field_codecs.h"
 #include "platform/scene/scene_object.h"
@@ -232,7 +233,7 @@ int64_t ReadEnumBits(const Json& in, const TypeInfo& type, bool isUnsigned, int 
     if (in.is_number_integer()) {
         // A number stands for itself, as in the engine's own storage of enumerations.
         int64_t bits = 0;
-        const std::string number = in.dump();
+        const std::string number = DumpJson(in);
         if (!::kavo::detail::ParseEnumNumber(number, bits, isUnsigned, bytes))
             r.Fail(Format("{0} is out of the range of {1}", number, type.Name()));
         return bits;
@@ -451,7 +452,7 @@ void ExpectPairs(const Json& in, DocumentReader& r) {
 }
 
 void FailDuplicateKey(const Json& key, DocumentReader& r) {
-    r.Fail(Format("the key {0} is given twice", key.dump()));
+    r.Fail(Format("the key {0} is given twice", DumpJson(key)));
 }
 
 }  // namespace detail

@@ -14,6 +14,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/format.h"
+#include "platform/core/json_text.h"
 #include "platform/core/numbers.h"
 #include "platform/engine/log.h"
 
@@ -127,7 +128,7 @@ void SettingsStore::Load() {
 
     Map values;
     try {
-        Json json = Json::parse(buffer.str());
+        Json json = ParseJson(buffer.str());
         // The format is looked at as a whole number only: converting any other number to int could be
         // out of range.
         const auto format = json.is_object() ? json.find("format") : json.end();
@@ -187,7 +188,7 @@ bool SettingsStore::Save() {
     }
     Json json = {{"format", kFormat}, {"entries", std::move(entries)}};
     // Invalid UTF-8 cannot go into JSON: such bytes are written as U+FFFD rather than failing the save.
-    std::string bytes = json.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
+    std::string bytes = DumpJson(json, 1, '\t', InvalidUtf8::Replace) + "\n";
 
     auto temporary = m_file;
     temporary += ".tmp";

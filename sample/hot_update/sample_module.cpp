@@ -111,6 +111,10 @@ class SampleGameMgr : public MgrSingleton<SampleGameMgr>, public IManagerUpdate 
     int m_frames = 0;
 };
 
+// The coroutines of this file that only it calls have internal linkage, so that their frames may keep
+// lambdas and local types when the file is compiled in a batch with others.
+namespace {
+
 // Set once RegisterManagers has run to its end, whatever each registration answered.
 bool g_ManagersRegistered = false;
 
@@ -131,6 +135,8 @@ Task<void> RegisterManagers() {
     for (auto& section : Sections())
         co_await section->RegisterManagers();
 }
+
+}  // namespace
 
 // ---- the interface root and its input block, shown on the log ----
 
@@ -170,6 +176,8 @@ Task<void> TapAndSettle(Vector2 point) {
     co_await NextFrame();
 }
 
+namespace {
+
 Task<void> CheckInterfaceRoot() {
     co_await WaitUntil([] { return g_ManagersRegistered; });
     auto mgr = PanelMgr::Exist() ? PanelMgr::Inst() : nullptr;
@@ -202,6 +210,8 @@ Task<void> CheckInterfaceRoot() {
     co_await TapAndSettle(point);
     Log::Info(Format("sample module: tap after the block: {0} clicks", clicks));
 }
+
+}  // namespace
 
 // The module's interface classes, one per binding record.
 class SampleMainPanel : public BasePanel {};

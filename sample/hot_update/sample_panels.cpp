@@ -4,6 +4,7 @@
 // open tween under the input block. SamplePanel is then reopened from its cache (no template load), closed
 // until its cache time runs out, and opened a last time as a new object, left open for the last frame.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,9 +84,9 @@ double GameTime() {
     return platform::CurrentClock().Time();
 }
 
-// Waits until `done` holds, for at most `seconds` of game time; false (logged) when it did not.
-template <class Done>
-Task<bool> WaitAtMost(double seconds, std::string_view what, Done done) {
+// Waits until `done` holds, for at most `seconds` of game time; false (logged) when it did not. Not a
+// template: an instance for a lambda would keep a type without linkage in its frame.
+Task<bool> WaitAtMost(double seconds, std::string_view what, std::function<bool()> done) {
     const double until = GameTime() + seconds;
     while (!done()) {
         if (GameTime() >= until) {
@@ -228,8 +229,7 @@ void AddPanelBindRecords(std::vector<UIBindVo>& records) {
 namespace {
 
 // Calls one hook of every section, in road order, and says so on the log.
-template <class Hook>
-Task<void> ForEachSection(std::string_view hookName, Hook hook) {
+Task<void> ForEachSection(std::string_view hookName, std::function<Task<void>(SampleSection&)> hook) {
     Log::Info(Format("sample module: SamplePanel sections: {0}", hookName));
     for (auto& section : Sections())
         co_await hook(*section);
@@ -308,9 +308,8 @@ Task<bool> TapClose(PanelMgr& mgr, SamplePanel& panel, SampleHome& home) {
     co_return true;
 }
 
-}  // namespace
-
-Task<void> RunPanelRoad() {
+// The road itself, internal to this file so that its frame may keep the hooks' lambdas.
+Task<void> PlayPanelRoad() {
     auto mgr = PanelMgr::Exist() ? PanelMgr::Inst() : nullptr;
     if (!mgr || !mgr->InitedSucceed()) {
         Log::Info("sample module: no initialised panel manager; the panel road is not played");
@@ -366,6 +365,12 @@ Task<void> RunPanelRoad() {
     if (!last) co_return;
     co_await ForEachSection("OnPanelCreated", [&](SampleSection& s) { return s.OnPanelCreated(*last); });
     Log::Info("sample module: the panel road is done; SamplePanel stays open");
+}
+
+}  // namespace
+
+Task<void> RunPanelRoad() {
+    return PlayPanelRoad();
 }
 
 }  // namespace kavo::sample

@@ -15,6 +15,7 @@
 #include "binding/ui_data_bind_image.h"
 #include "binding/ui_data_bind_text.h"
 #include "binding/ui_data_bind_value.h"
+#include "platform/core/json_text.h"
 #include "platform/document/document.h"
 #include "platform/document/instantiate.h"
 #include "platform/runtime/world.h"
@@ -160,7 +161,7 @@ class UIDataBindDocumentTest : public test::KavoTest {
 TEST_F(UIDataBindDocumentTest, ADumpLoadsBackToTheSameTree) {
     auto original = Build();
     const Json dump = platform::DumpTree(*original);
-    auto loaded = platform::LoadDocument(Json::parse(platform::DumpText(dump)), "Window.template");
+    auto loaded = platform::LoadDocument(ParseOrderedJson(platform::DumpText(dump)), "Window.template");
     EXPECT_EQ(platform::DumpText(platform::DumpTree(*loaded)), platform::DumpText(dump));
 
     // Every bind and both tables stored their own fields (a class left out of the table dumps none).

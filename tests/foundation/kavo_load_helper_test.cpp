@@ -14,6 +14,17 @@
 #include "platform/scene/scene_object.h"
 #include "support/kavo_test.h"
 
+// Asset classes of the fake loader. Outside the unnamed namespace: the loads' coroutine templates are
+// instantiated with them, and a frame may hold only types with linkage.
+namespace kavo::test {
+struct FakeSprite : platform::EngineObject {
+    using EngineObject::EngineObject;
+};
+struct FakeTexture : platform::EngineObject {
+    using EngineObject::EngineObject;
+};
+}  // namespace kavo::test
+
 namespace kavo {
 namespace {
 
@@ -21,14 +32,9 @@ using platform::EngineObject;
 using platform::LogLevel;
 using platform::SceneObject;
 using test::FakeLoader;
+using test::FakeSprite;
+using test::FakeTexture;
 using Mode = FakeLoader::Mode;
-
-struct Sprite : EngineObject {
-    using EngineObject::EngineObject;
-};
-struct Texture : EngineObject {
-    using EngineObject::EngineObject;
-};
 
 // A component of a template, with a reference into the template's own tree.
 class LoadedTurret : public platform::Behaviour {
@@ -46,8 +52,8 @@ class LoadTest : public test::KavoTest {
   protected:
     void SetUp() override {
         KavoTest::SetUp();
-        hero = std::make_shared<Sprite>("Hero");
-        gold = std::make_shared<Sprite>("Gold");
+        hero = std::make_shared<FakeSprite>("Hero");
+        gold = std::make_shared<FakeSprite>("Gold");
         loader.Add("hero", hero);
         loader.Add("gold", gold);
         loader.Install();
@@ -66,17 +72,17 @@ class LoadTest : public test::KavoTest {
     }
 
     FakeLoader loader;
-    std::shared_ptr<Sprite> hero;
-    std::shared_ptr<Sprite> gold;
+    std::shared_ptr<FakeSprite> hero;
+    std::shared_ptr<FakeSprite> gold;
 };
 
 // ---- counting and release ----
 
 TEST_F(LoadTest, RepeatedLoadsShareOneRecordUntilTheLastRelease) {
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), hero);
+        EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), hero);
     ASSERT_EQ(loader.syncCalls.size(), 1u);
-    EXPECT_EQ(loader.syncCalls[0].type, &TypeOf<Sprite>());
+    EXPECT_EQ(loader.syncCalls[0].type, &TypeOf<FakeSprite>());
     auto record = Record("ui", "hero");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->RefCount, 3);
@@ -96,22 +102,22 @@ TEST_F(LoadTest, RepeatedLoadsShareOneRecordUntilTheLastRelease) {
 
 TEST_F(LoadTest, AZeroHandleIsNeverReleased) {
     loader.SetMode("hero", Mode::ZeroHandle);
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset("hero", TypeOf<Sprite>()), hero);
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset("hero", TypeOf<FakeSprite>()), hero);
     KAVOLoadHelper::Release(hero);
     EXPECT_TRUE(loader.released.empty());
     EXPECT_EQ(LoadHelper::RecordCount(), 0);
 }
 
 TEST_F(LoadTest, PackagelessFormsKeyUnderDefaultAndPassAnEmptyPackage) {
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset<Sprite>("hero"), hero);
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset<FakeSprite>("hero"), hero);
     EXPECT_EQ(loader.syncCalls.at(0).pkg, "");
     EXPECT_TRUE(LoadHelper::HasLoad("Default", "hero"));
     EXPECT_EQ(Record("Default", "hero")->PkgName, "Default");
     // "" and "Default" are one key: the second load is served from the record.
-    EXPECT_EQ(KAVOLoadHelper::LoadAsset("Default", "hero", TypeOf<Sprite>()), hero);
+    EXPECT_EQ(KAVOLoadHelper::LoadAsset("Default", "hero", TypeOf<FakeSprite>()), hero);
     EXPECT_EQ(loader.syncCalls.size(), 1u);
 
-    auto task = KAVOLoadHelper::LoadAssetAsync<Sprite>("gold");
+    auto task = KAVOLoadHelper::LoadAssetAsync<FakeSprite>("gold");
     ASSERT_TRUE(task.IsCompletedSuccessfully());
     EXPECT_EQ(task.Result(), gold);
     EXPECT_EQ(loader.asyncCalls.at(0).pkg, "");
@@ -120,8 +126,8 @@ TEST_F(LoadTest, PackagelessFormsKeyUnderDefaultAndPassAnEmptyPackage) {
 }
 
 TEST_F(LoadTest, ReleaseAllForgetsEveryRecordAndCallsOnlyReleaseAllAction) {
-    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>());
-    KAVOLoadHelper::LoadAsset("ui", "gold", TypeOf<Sprite>());
+    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>());
+    KAVOLoadHelper::LoadAsset("ui", "gold", TypeOf<FakeSprite>());
     KAVOLoadHelper::ReleaseAll();
     EXPECT_EQ(loader.releaseAllCalls, 1);
     EXPECT_TRUE(loader.released.empty());
@@ -135,8 +141,8 @@ TEST_F(LoadTest, ReleaseAllForgetsEveryRecordAndCallsOnlyReleaseAllAction) {
 }
 
 TEST_F(LoadTest, ReleasingWhatWasNeverLoadedLogsAndChangesNothing) {
-    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>());
-    auto stray = std::make_shared<Sprite>("Stray");
+    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>());
+    auto stray = std::make_shared<FakeSprite>("Stray");
     KAVOLoadHelper::Release(stray);
     KAVOLoadHelper::Release(nullptr);
     KAVOLoadHelper::ReleaseInstantiate(nullptr);
@@ -174,8 +180,8 @@ TEST_F(LoadTest, RegistryMapsObjectsToOneRecordOnly) {
 
 TEST_F(LoadTest, OverlappingAsyncLoadsShareOneLoaderCall) {
     loader.SetHoldAsync(true);
-    auto first = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
-    auto second = KAVOLoadHelper::LoadAssetAsync<Sprite>("ui", "hero");
+    auto first = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
+    auto second = KAVOLoadHelper::LoadAssetAsync<FakeSprite>("ui", "hero");
     EXPECT_EQ(loader.asyncCalls.size(), 1u);
     EXPECT_TRUE(Record("ui", "hero")->WaitAsync);
 
@@ -202,8 +208,8 @@ TEST_F(LoadTest, AFailedOrThrowingSharedLoadLeavesNoRecord) {
         SCOPED_TRACE(static_cast<int>(mode));
         loader.SetMode("hero", mode);
         loader.SetHoldAsync(true);
-        auto first = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
-        auto second = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
+        auto first = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
+        auto second = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
         loader.Complete();
         Frames(1);
         ASSERT_TRUE(first.IsCompleted());
@@ -218,28 +224,29 @@ TEST_F(LoadTest, AFailedOrThrowingSharedLoadLeavesNoRecord) {
 
         // Thrown at the call rather than through the task: the same.
         loader.SetHoldAsync(false);
-        auto direct = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
+        auto direct = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
         EXPECT_EQ(direct.IsFaulted(), mode == Mode::Throw);
         EXPECT_EQ(LoadHelper::RecordCount(), 0);
     }
     loader.SetMode("hero", Mode::Throw);
-    EXPECT_THROW(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), std::runtime_error);
+    EXPECT_THROW(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), std::runtime_error);
     EXPECT_EQ(LoadHelper::RecordCount(), 0);
 }
 
 TEST_F(LoadTest, CallbackFormsCallTheActionOrLogTheFailure) {
     std::vector<std::shared_ptr<EngineObject>> got;
-    std::vector<std::shared_ptr<Sprite>> typed;
-    KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>(),
+    std::vector<std::shared_ptr<FakeSprite>> typed;
+    KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>(),
                                    [&](std::shared_ptr<EngineObject> a) { got.push_back(a); });
-    KAVOLoadHelper::LoadAssetAsync<Sprite>("ui", "gold",
-                                           [&](std::shared_ptr<Sprite> a) { typed.push_back(a); });
-    KAVOLoadHelper::LoadAssetAsync("ui", "missing", TypeOf<Sprite>(),
+    KAVOLoadHelper::LoadAssetAsync<FakeSprite>("ui", "gold",
+                                               [&](std::shared_ptr<FakeSprite> a) { typed.push_back(a); });
+    KAVOLoadHelper::LoadAssetAsync("ui", "missing", TypeOf<FakeSprite>(),
                                    [&](std::shared_ptr<EngineObject> a) { got.push_back(a); });
-    KAVOLoadHelper::LoadAssetAsync<Sprite>("nothing", [&](std::shared_ptr<Sprite> a) { typed.push_back(a); });
-    KAVOLoadHelper::LoadAssetAsync("ui", "gold", TypeOf<Sprite>(), nullptr);  // no action: just loads
+    KAVOLoadHelper::LoadAssetAsync<FakeSprite>("nothing",
+                                               [&](std::shared_ptr<FakeSprite> a) { typed.push_back(a); });
+    KAVOLoadHelper::LoadAssetAsync("ui", "gold", TypeOf<FakeSprite>(), nullptr);  // no action: just loads
     EXPECT_EQ(got, (std::vector<std::shared_ptr<EngineObject>>{hero}));
-    EXPECT_EQ(typed, (std::vector<std::shared_ptr<Sprite>>{gold}));
+    EXPECT_EQ(typed, (std::vector<std::shared_ptr<FakeSprite>>{gold}));
     EXPECT_EQ(log().Texts(LogLevel::Error),
               (std::vector<std::string>{"异步加载对象失败 ui missing", "异步加载对象失败  nothing"}));
     EXPECT_EQ(Record("ui", "gold")->RefCount, 2);
@@ -350,12 +357,12 @@ TEST_F(LoadTest, AnInstanceReleasedAfterReleaseAllOnlyLogs) {
 TEST_F(LoadTest, ReleaseAllDuringAnAsyncLoadLeavesTheNextRecordIntact) {
     RefPool::RemoveAll<LoadHandle>();  // so that the next record is the pooled one
     loader.SetHoldAsync(true);
-    auto loading = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
-    auto waiting = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
+    auto loading = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
+    auto waiting = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
     KAVOLoadHelper::ReleaseAll();
 
     // A new record, for another asset, may reuse the pooled one.
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "gold", TypeOf<Sprite>()), gold);
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "gold", TypeOf<FakeSprite>()), gold);
     auto goldRecord = Record("ui", "gold");
     const int goldHandle = goldRecord->Handle;
 
@@ -377,7 +384,7 @@ TEST_F(LoadTest, ReleaseAllDuringAnAsyncLoadLeavesTheNextRecordIntact) {
 
     // A new request for the asset starts a fresh load instead of waiting on a stale flag.
     loader.SetHoldAsync(false);
-    auto again = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
+    auto again = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
     ASSERT_TRUE(again.IsCompletedSuccessfully());
     EXPECT_EQ(again.Result(), hero);
     KAVOLoadHelper::Release(hero);
@@ -387,9 +394,9 @@ TEST_F(LoadTest, ReleaseAllDuringAnAsyncLoadLeavesTheNextRecordIntact) {
 
 TEST_F(LoadTest, ASyncLoadDuringAnAsyncOneLosesNoHandle) {
     loader.SetHoldAsync(true);
-    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), hero);  // handle 1
-    loader.Complete();                                                           // handle 2
+    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), hero);  // handle 1
+    loader.Complete();                                                               // handle 2
     ASSERT_TRUE(async.IsCompletedSuccessfully());
     EXPECT_EQ(async.Result(), hero);
     EXPECT_EQ(loader.released, std::vector<int>{2});
@@ -404,14 +411,14 @@ TEST_F(LoadTest, ASyncLoadDuringAnAsyncOneLosesNoHandle) {
 
 TEST_F(LoadTest, ARefusedAssetGivesItsHandleBack) {
     loader.Add("hero_alias", hero);  // two names for one object
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), hero);
-    EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero_alias", TypeOf<Sprite>()), nullptr);
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), hero);
+    EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero_alias", TypeOf<FakeSprite>()), nullptr);
     EXPECT_TRUE(log().Contains(LogLevel::Error, "此obj Hero Handle 已存在 且前后不一致 请检查 请勿创建多个"));
     EXPECT_EQ(loader.released, std::vector<int>{2});
     EXPECT_FALSE(LoadHelper::HasLoad("ui", "hero_alias"));
     EXPECT_EQ(LoadHelper::GetLoadHandle(hero.get()), Record("ui", "hero"));
 
-    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero_alias", TypeOf<Sprite>());
+    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero_alias", TypeOf<FakeSprite>());
     EXPECT_EQ(async.Result(), nullptr);
     EXPECT_EQ(loader.released, (std::vector<int>{2, 3}));
     KAVOLoadHelper::Release(hero);
@@ -419,17 +426,18 @@ TEST_F(LoadTest, ARefusedAssetGivesItsHandleBack) {
 }
 
 TEST_F(LoadTest, AWrongTypeRequestGivesItsReferenceBack) {
-    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), hero);
-    EXPECT_EQ(KAVOLoadHelper::LoadAsset<Texture>("ui", "hero"), nullptr);
-    EXPECT_TRUE(log().Contains(LogLevel::Error, "加载对象类型不符 ui hero 需要 Texture 实际为 Sprite"));
+    ASSERT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), hero);
+    EXPECT_EQ(KAVOLoadHelper::LoadAsset<FakeTexture>("ui", "hero"), nullptr);
+    EXPECT_TRUE(
+        log().Contains(LogLevel::Error, "加载对象类型不符 ui hero 需要 FakeTexture 实际为 FakeSprite"));
     EXPECT_EQ(Record("ui", "hero")->RefCount, 1);
 
-    auto async = KAVOLoadHelper::LoadAssetAsync<Texture>("ui", "hero");
+    auto async = KAVOLoadHelper::LoadAssetAsync<FakeTexture>("ui", "hero");
     EXPECT_EQ(async.Result(), nullptr);
     EXPECT_EQ(Record("ui", "hero")->RefCount, 1);
 
     // A first load of the wrong type leaves nothing behind.
-    EXPECT_EQ(KAVOLoadHelper::LoadAsset<Texture>("ui", "gold"), nullptr);
+    EXPECT_EQ(KAVOLoadHelper::LoadAsset<FakeTexture>("ui", "gold"), nullptr);
     EXPECT_FALSE(LoadHelper::HasLoad("ui", "gold"));
     KAVOLoadHelper::Release(hero);
     ExpectNoHandleLostOrDoubled();
@@ -437,8 +445,8 @@ TEST_F(LoadTest, AWrongTypeRequestGivesItsReferenceBack) {
 
 TEST_F(LoadTest, UnsetDelegatesFailSafely) {
     KAVOLoadDI::Clear();
-    EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>()), nullptr);
-    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<Sprite>());
+    EXPECT_EQ(KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>()), nullptr);
+    auto async = KAVOLoadHelper::LoadAssetAsync("ui", "hero", TypeOf<FakeSprite>());
     ASSERT_TRUE(async.IsCompletedSuccessfully());
     EXPECT_EQ(async.Result(), nullptr);
     EXPECT_FALSE(KAVOLoadHelper::VerifyAssetValidity("ui", "hero"));
@@ -453,10 +461,10 @@ TEST_F(LoadTest, UnsetDelegatesFailSafely) {
     loader.Install();
     KAVOLoadDI::SetReleaseAction(nullptr);
     KAVOLoadDI::SetReleaseAllAction(nullptr);
-    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>());
+    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>());
     KAVOLoadHelper::Release(hero);
     EXPECT_EQ(LoadHelper::RecordCount(), 0);
-    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<Sprite>());
+    KAVOLoadHelper::LoadAsset("ui", "hero", TypeOf<FakeSprite>());
     KAVOLoadHelper::ReleaseAll();
     EXPECT_EQ(LoadHelper::RecordCount(), 0);
 }

@@ -36,6 +36,7 @@
 
 namespace kavo {
 namespace {
+namespace boot_flow_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -173,5 +174,6 @@ TEST_F(BootFlowTest, FromTheSplashThroughMainIntoBothPatchPasses) {
     EXPECT_FALSE(AssetSystem::IsInitialized());  // the quit hook shut the asset system down
 }
 
+}  // namespace boot_flow_test
 }  // namespace
 }  // namespace kavo

@@ -13,6 +13,7 @@
 
 namespace kavo {
 namespace {
+namespace fsm_initialize_services_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -212,5 +213,6 @@ TEST_F(DecryptionTest, WrongKeyAndMissingFileFailTheLoad) {
     EXPECT_THROW(service.LoadAssetBundleAsync(info), IoError);
 }
 
+}  // namespace fsm_initialize_services_test
 }  // namespace
 }  // namespace kavo

@@ -19,6 +19,7 @@
 
 namespace kavo {
 namespace {
+namespace hot_res_mgr_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -304,5 +305,6 @@ TEST_F(HotResMgrTest, OneInstanceFoundOrCreatedAndKeptAcrossLoads) {
     EXPECT_EQ(created->GetSceneObject()->Name(), "HotResMgr");
 }
 
+}  // namespace hot_res_mgr_test
 }  // namespace
 }  // namespace kavo

@@ -35,6 +35,7 @@
 
 namespace kavo {
 namespace {
+namespace launcher_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -394,5 +395,6 @@ TEST_F(LauncherTest, PackageScenesBecomeTheActiveSceneBeforeTheirLoadCompletes) 
     EXPECT_TRUE(world().Scenes().FindObject("PlainRoot"));
 }
 
+}  // namespace launcher_test
 }  // namespace
 }  // namespace kavo

@@ -31,6 +31,7 @@
 
 namespace kavo {
 namespace {
+namespace patch_flow_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -786,5 +787,6 @@ TEST_F(PatchFlowTest, AnyOtherMessageIsNotImplemented) {
     }
 }
 
+}  // namespace patch_flow_test
 }  // namespace
 }  // namespace kavo

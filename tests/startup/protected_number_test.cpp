@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 
 namespace kavo {
 namespace {
@@ -221,18 +222,18 @@ void from_json(const nlohmann::json& j, Stats& s) {
 
 TEST(ProtectedNumberTest, JsonCarriesThePlainNumber) {
     const Stats stats{-12, int64_t{9000000000}, 0.1f, 0.30000000000000004, 2.75f};
-    const std::string text = nlohmann::json(stats).dump();
+    const std::string text = DumpJson(nlohmann::json(stats));
     EXPECT_EQ(text, R"({"exp":0.30000000000000004,"gold":9000000000,"hp":-12,"scale":2.75,"speed":0.1})");
-    const Stats back = nlohmann::json::parse(text).get<Stats>();
+    const Stats back = ParseJson(text).get<Stats>();
     EXPECT_EQ(back.hp, -12);
     EXPECT_EQ(back.gold, int64_t{9000000000});
     EXPECT_EQ(back.speed, 0.1f);
     EXPECT_EQ(back.exp, 0.30000000000000004);
     EXPECT_EQ(back.scale, 2.75f);
 
-    EXPECT_EQ(nlohmann::json(ProtectedFloat(1e-7f)).dump(), "1e-07");
-    EXPECT_EQ(nlohmann::json(ProtectedFloat(3.4028235e38f)).dump(), "3.4028235e+38");
-    EXPECT_EQ(ProtectedDoubleJsonConverter::WriteJson(ProtectedDouble()).dump(), "0.0");
+    EXPECT_EQ(DumpJson(nlohmann::json(ProtectedFloat(1e-7f))), "1e-07");
+    EXPECT_EQ(DumpJson(nlohmann::json(ProtectedFloat(3.4028235e38f))), "3.4028235e+38");
+    EXPECT_EQ(DumpJson(ProtectedDoubleJsonConverter::WriteJson(ProtectedDouble())), "0.0");
     EXPECT_TRUE(ProtectedIntJsonConverter::CanConvert<ProtectedInt>());
     EXPECT_FALSE(ProtectedIntJsonConverter::CanConvert<ProtectedLong>());
     EXPECT_FALSE(ProtectedIntJsonConverter::CanConvert<startup::ProtectedInt>());
@@ -251,24 +252,24 @@ TEST(ProtectedNumberTest, JsonReadsTheTokensTextAndFallsBackToAnInitialisedZero)
         {"[1]", 0},      {"-2147483648", kIntMin}, {R"("0x10")", 0},  {R"("")", 0},
     };
     for (const auto& c : ints) {
-        const ProtectedInt v = ProtectedIntJsonConverter::ReadJson(json::parse(c.token));
+        const ProtectedInt v = ProtectedIntJsonConverter::ReadJson(ParseJson(c.token));
         EXPECT_TRUE(v.initialized) << c.token;
         EXPECT_EQ(v, c.want) << c.token;
     }
-    EXPECT_EQ(ProtectedLongJsonConverter::ReadJson(json::parse("9223372036854775807")),
+    EXPECT_EQ(ProtectedLongJsonConverter::ReadJson(ParseJson("9223372036854775807")),
               std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(ProtectedLongJsonConverter::ReadJson(json::parse("9223372036854775808")), 0);
-    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(json::parse("0.1")), 0.1f);
-    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(json::parse(R"("2.5")")), 2.5f);
-    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(json::parse("16777217")), 16777216.0f);
-    EXPECT_EQ(ProtectedDoubleJsonConverter::ReadJson(json::parse("1e300")), 1e300);
-    EXPECT_EQ(ProtectedDoubleJsonConverter::ReadJson(json::parse(R"("x1")")), 0.0);
+    EXPECT_EQ(ProtectedLongJsonConverter::ReadJson(ParseJson("9223372036854775808")), 0);
+    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(ParseJson("0.1")), 0.1f);
+    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(ParseJson(R"("2.5")")), 2.5f);
+    EXPECT_EQ(ProtectedFloatJsonConverter::ReadJson(ParseJson("16777217")), 16777216.0f);
+    EXPECT_EQ(ProtectedDoubleJsonConverter::ReadJson(ParseJson("1e300")), 1e300);
+    EXPECT_EQ(ProtectedDoubleJsonConverter::ReadJson(ParseJson(R"("x1")")), 0.0);
 
     // Non-finite values have no JSON number; they travel as text and read back.
     const json nan = ProtectedFloat(std::numeric_limits<float>::quiet_NaN());
     const json inf = ProtectedDouble(-std::numeric_limits<double>::infinity());
-    EXPECT_EQ(nan.dump(), R"("NaN")");
-    EXPECT_EQ(inf.dump(), R"("-Infinity")");
+    EXPECT_EQ(DumpJson(nan), R"("NaN")");
+    EXPECT_EQ(DumpJson(inf), R"("-Infinity")");
     EXPECT_TRUE(std::isnan(nan.get<ProtectedFloat>().ToFloat()));
     EXPECT_EQ(inf.get<ProtectedDouble>().ToDouble(), -std::numeric_limits<double>::infinity());
 }

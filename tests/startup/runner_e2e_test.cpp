@@ -19,6 +19,7 @@
 
 namespace kavo {
 namespace {
+namespace runner_e2e_test {
 
 namespace fs = std::filesystem;
 using namespace platform::assets;
@@ -350,5 +351,6 @@ TEST_F(RunnerTest, TheDemoPlaysFromHomeToABattleAndHomeAgain) {
     EXPECT_EQ(demoLines(again.output), demoLines(run.output));
 }
 
+}  // namespace runner_e2e_test
 }  // namespace
 }  // namespace kavo

@@ -11,6 +11,7 @@
 #include "platform/assets/names.h"
 #include "platform/assets/source_scan.h"
 #include "platform/assets/streams.h"
+#include "platform/core/json_text.h"
 #include "platform/core/safe_names.h"
 
 namespace kavo::platform::assets {
@@ -97,7 +98,7 @@ void WriteBuildinFileManifest(const fs::path& buildin) {
             names.insert(f.name);
     }
     nlohmann::json json = {{"BuildinFiles", std::vector<std::string>(names.begin(), names.end())}};
-    WriteFileAtomic(buildin / "BuildinFileManifest.json", AsBytes(json.dump(2)));
+    WriteFileAtomic(buildin / "BuildinFileManifest.json", AsBytes(DumpJson(json, 2)));
 }
 
 }  // namespace

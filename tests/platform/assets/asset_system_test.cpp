@@ -10,6 +10,7 @@
 #include "platform/assets/builtin_resources.h"
 #include "platform/assets/names.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 #include "support/kavo_test.h"
 #include "tools/packaging/package_builder.h"
 
@@ -395,24 +396,24 @@ TEST_F(AssetSystemTest, ManifestsWithUnsafeNamesAreRefused) {
          {"a/b.bundle", "../x.bundle", "..", "/etc/passwd", "a b", "a\\b", "", ".x", "x\n"}) {
         PackageManifest m = r.manifest;
         m.files[0].name = bad;
-        nlohmann::json json = nlohmann::json::parse(good);
+        nlohmann::json json = ParseJson(good);
         json["files"][0]["name"] = bad;
         try {
-            ParseManifest(json.dump());
+            ParseManifest(DumpJson(json));
             ADD_FAILURE() << "accepted " << bad;
         } catch (const FormatError& e) {
             EXPECT_NE(std::string(e.what()).find("unsafe file name"), std::string::npos) << e.what();
         }
     }
-    nlohmann::json json = nlohmann::json::parse(good);
+    nlohmann::json json = ParseJson(good);
     json["packageVersion"] = "../v1";
-    EXPECT_THROW(ParseManifest(json.dump()), FormatError);
-    json = nlohmann::json::parse(good);
+    EXPECT_THROW(ParseManifest(DumpJson(json)), FormatError);
+    json = ParseJson(good);
     json["files"][1]["name"] = json["files"][0]["name"];
-    EXPECT_THROW(ParseManifest(json.dump()), FormatError);
-    json = nlohmann::json::parse(good);
+    EXPECT_THROW(ParseManifest(DumpJson(json)), FormatError);
+    json = ParseJson(good);
     json["files"][0]["size"] = -1;
-    EXPECT_THROW(ParseManifest(json.dump()), FormatError);
+    EXPECT_THROW(ParseManifest(DumpJson(json)), FormatError);
     EXPECT_THROW(ParseManifest("not json"), FormatError);
     EXPECT_THROW(ParseVersionText("../v1"), FormatError);
     EXPECT_EQ(ParseVersionText(" v2 \r\n"), "v2");
@@ -674,10 +675,10 @@ TEST_F(AssetSystemTest, HostModeRefusesBadServerAnswersAndWritesNothing) {
     EXPECT_EQ(package->UpdatePackageManifestAsync("../../etc")->Status(), EOperationStatus::Failed);
 
     // A manifest naming a file outside the cache, with a matching hash.
-    nlohmann::json json = nlohmann::json::parse(ReadFileText(server / "MainPackage_v1.manifest"));
+    nlohmann::json json = ParseJson(ReadFileText(server / "MainPackage_v1.manifest"));
     json["packageVersion"] = "v3";
     json["files"][0]["name"] = "../../evil.bundle";
-    std::string text = json.dump();
+    std::string text = DumpJson(json);
     test::WriteText(server / "MainPackage_v3.manifest", text);
     test::WriteText(server / "MainPackage_v3.hash", Sha256Hex(AsBytes(text)));
     auto evil = package->UpdatePackageManifestAsync("v3");

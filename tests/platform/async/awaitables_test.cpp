@@ -13,6 +13,7 @@
 
 namespace kavo {
 namespace {
+namespace awaitables_test {
 
 using namespace std::chrono_literals;
 
@@ -321,5 +322,6 @@ TEST_F(AwaitablesTest, DelayAsTaskCombinesWithWhenAny) {
     EXPECT_EQ(first.Result(), 1u);  // timed out
 }
 
+}  // namespace awaitables_test
 }  // namespace
 }  // namespace kavo

@@ -101,7 +101,7 @@ TEST_F(AudioAssetTest, ClipsAndExtensionlessRawFilesLoadByAddressInEveryPlayMode
 }
 
 TEST_F(AudioAssetTest, ABadClipDescriptionIsRefusedWhenPacked) {
-    for (const char* text : {"[1]", R"({"frequency": 44100})", R"({"length": -1})",
+    for (const char* text : {"[1]", R"({"length": )", R"({"frequency": 44100})", R"({"length": -1})",
                              R"({"length": 1, "channels": 0})", R"({"length": 1, "frequency": 2.5})"}) {
         WriteText(dir / "src/Demo/music_background.audioclip", text);
         assets::PackOptions pack;

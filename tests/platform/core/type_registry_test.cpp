@@ -64,8 +64,7 @@ KAVO_ENUM(outside::Plain, PlainA, PlainB);
 namespace kavo {
 namespace {
 
-using namespace test_types;
-
+// Full names of these are checked: they stay in the unnamed namespace itself.
 struct Outer {
     struct Inner {};
 };
@@ -74,6 +73,10 @@ struct Box {};
 
 // Never registered nor named by TypeOf before an instance asks for its type.
 class NeverNamed : public RefObject {};
+
+namespace type_registry_test {
+
+using namespace test_types;
 
 TEST(TypeRegistryTest, NamesBaseAndFlags) {
     const TypeInfo& dog = TypeOf<Dog>();
@@ -288,5 +291,6 @@ TEST(EnumTableTest, FormatPrintsNamesInAnyNamespace) {
     EXPECT_EQ(Format("{0}", EUnregistered::Y), "1");
 }
 
+}  // namespace type_registry_test
 }  // namespace
 }  // namespace kavo

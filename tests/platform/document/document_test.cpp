@@ -3,6 +3,7 @@
 
 #include "document_fixtures.h"
 #include "platform/assets/sprite.h"
+#include "platform/core/json_text.h"
 #include "platform/document/asset_resolver.h"
 #include "platform/document/document.h"
 #include "platform/document/instantiate.h"
@@ -231,7 +232,7 @@ TEST_F(DocumentTest, LoadedTreeRunsItsHooksOnlyOnceWhole) {
 TEST_F(DocumentTest, DocumentUnderAParentAndWithEulerAngles) {
     auto parent = SceneObject::Create("Parent");
     auto child = platform::LoadDocument(
-        Json::parse(
+        ParseOrderedJson(
             R"({"objects": [{"name": "Arm", "transform": {"eulerAngles": [0, 90, 0], "scale": [2, 2, 2]}}]})"),
         "Arm.doc", parent.Get());
     EXPECT_EQ(child->Parent(), parent.Get());
@@ -283,11 +284,11 @@ TEST_F(DocumentTest, ReferencesOutsideTheDumpedTreeAreNamed) {
     probe->target = otherChild;
     probe->peer = otherChild->AddComponent<Probe>();
     const Json fields = platform::DumpTree(*root)["objects"][0]["components"][0]["fields"];
-    EXPECT_EQ(fields["target"], Json::parse(R"({"outside": "Other/Child"})"));
-    EXPECT_EQ(fields["peer"], Json::parse(R"({"outside": "Other/Child", "component": "Probe"})"));
+    EXPECT_EQ(fields["target"], ParseOrderedJson(R"({"outside": "Other/Child"})"));
+    EXPECT_EQ(fields["peer"], ParseOrderedJson(R"({"outside": "Other/Child", "component": "Probe"})"));
     // Dumped together, they are references again.
     const Json both = platform::DumpTrees(std::vector<const SceneObject*>{other.Get(), root.Get()});
-    EXPECT_EQ(both["objects"][1]["components"][0]["fields"]["target"], Json::parse(R"({"ref": 2})"));
+    EXPECT_EQ(both["objects"][1]["components"][0]["fields"]["target"], ParseOrderedJson(R"({"ref": 2})"));
 }
 
 TEST_F(DocumentTest, ValuesOfEveryKindAreRead) {
@@ -436,7 +437,7 @@ TEST_F(DocumentTest, MalformedJsonNamesTheDocumentAndTheByte) {
 }
 
 TEST_F(DocumentTest, SceneDocumentsLoadByName) {
-    platform::RegisterSceneDocument("Main", Json::parse(R"({"objects": [
+    platform::RegisterSceneDocument("Main", ParseOrderedJson(R"({"objects": [
         {"name": "Canvas", "components": [{"id": 1, "type": "Probe", "fields": {"label": "canvas", "peer": {"ref": 2}}}]},
         {"name": "Hud", "components": [{"id": 2, "type": "Probe", "fields": {"label": "hud"}}]}]})"));
     ASSERT_TRUE(scenes().LoadScene("Main"));
@@ -449,7 +450,7 @@ TEST_F(DocumentTest, SceneDocumentsLoadByName) {
               (std::vector<std::string>{"canvas:Awake peer=hud", "canvas:OnEnable", "hud:Awake peer=none",
                                         "hud:OnEnable", "canvas:Start", "hud:Start"}));
     const Json dump = platform::DumpScene(scene);
-    EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["peer"], Json::parse(R"({"ref": 4})"));
+    EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["peer"], ParseOrderedJson(R"({"ref": 4})"));
 
     const Json world = platform::DumpWorld();
     EXPECT_EQ(world["scenes"][0]["name"], "Main");
@@ -458,7 +459,7 @@ TEST_F(DocumentTest, SceneDocumentsLoadByName) {
 }
 
 TEST_F(DocumentTest, RefusedSceneDocumentIsLoggedWithThePlace) {
-    platform::RegisterSceneDocument("Main.scene", Json::parse(R"({"objects": [{}, {}, {},
+    platform::RegisterSceneDocument("Main.scene", ParseOrderedJson(R"({"objects": [{}, {}, {},
         {"components": [{"type": "Image"}, {"type": "Slider", "fields": {"value": "half"}}]}]})"));
     ASSERT_TRUE(scenes().LoadScene("Main.scene"));
     Frames(1);
@@ -468,7 +469,7 @@ TEST_F(DocumentTest, RefusedSceneDocumentIsLoggedWithThePlace) {
                                   "value: expected a number, not a text"}));
     EXPECT_EQ(scenes().ActiveScene().RootCount(), 0);
     EXPECT_EQ(scenes().LiveObjectCount(), 0u);
-    EXPECT_THROW(platform::RegisterSceneDocument("X", Json::parse("[]")), DocumentError);
+    EXPECT_THROW(platform::RegisterSceneDocument("X", ParseOrderedJson("[]")), DocumentError);
 }
 
 TEST_F(DocumentTest, AfterLoadRestoresInvariants) {

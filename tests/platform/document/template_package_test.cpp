@@ -19,6 +19,7 @@
 
 namespace kavo::test {
 namespace {
+namespace template_package_test {
 
 using namespace platform::assets;
 using platform::SceneObject;
@@ -133,5 +134,6 @@ TEST_F(TemplatePackageTest, ASceneDocumentIsNoTemplate) {
     EXPECT_THROW(platform::LoadTemplate(*scene), ArgumentError);
 }
 
+}  // namespace template_package_test
 }  // namespace
 }  // namespace kavo::test

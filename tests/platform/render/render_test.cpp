@@ -27,6 +27,7 @@
 
 namespace kavo::test {
 namespace {
+namespace render_test {
 
 using platform::Handle;
 using platform::SceneObject;
@@ -357,5 +358,6 @@ TEST_F(KavoTest, FrustumPlanesBoundWhatTheMatrixProjects) {
         EXPECT_TRUE(p.normal == Vector3() && p.distance == 0);
 }
 
+}  // namespace render_test
 }  // namespace
 }  // namespace kavo::test

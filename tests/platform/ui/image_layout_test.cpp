@@ -7,6 +7,7 @@
 
 #include "platform/assets/sprite.h"
 #include "platform/core/errors.h"
+#include "platform/core/json_text.h"
 #include "platform/layout/layout_utility.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
@@ -74,19 +75,19 @@ TEST_F(ImageLayoutTest, WithoutASpriteItAsksForNothingAndRefusesABadMultiplier) 
 }
 
 TEST_F(ImageLayoutTest, SpriteDescriptionsCarryPixelsPerUnitAndBorders) {
-    auto s = Sprite::FromDescription("ui/a", nlohmann::json::parse(
+    auto s = Sprite::FromDescription("ui/a", ParseJson(
                                                  R"({"width": 40, "height": 20, "pixelsPerUnit": 50,
                                                      "border": [1, 2, 3, 4]})"));
     EXPECT_FLOAT_EQ(s->PixelsPerUnit(), 50);
     EXPECT_EQ(s->Border(), Vector4(1, 2, 3, 4));
-    auto plain = Sprite::FromDescription("ui/b", nlohmann::json::parse(R"({"width": 4, "height": 2})"));
+    auto plain = Sprite::FromDescription("ui/b", ParseJson(R"({"width": 4, "height": 2})"));
     EXPECT_FLOAT_EQ(plain->PixelsPerUnit(), 100);
     EXPECT_EQ(plain->Border(), Vector4());
     for (const char* bad : {R"({"width": 4, "height": 2, "pixelsPerUnit": 0})",
                             R"({"width": 4, "height": 2, "border": [1, 2]})",
                             R"({"width": 4, "height": 2, "border": [1, 2, "x", 4]})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(Sprite::FromDescription("ui/c", nlohmann::json::parse(bad)), FormatError);
+        EXPECT_THROW(Sprite::FromDescription("ui/c", ParseJson(bad)), FormatError);
     }
 }
 
