@@ -12,9 +12,10 @@
 #
 # The names are those a line starting in column 0 declares (types, aliases, functions, variables), which
 # is where clang-format puts them. A file may keep its code in a namespace named after the file (its name
-# without the extension, `namespace str_util_test {` up to `}  // namespace str_util_test`): nothing
-# declared there is visible to the other files of its batch, so its names are not scanned, and a
-# `using namespace` inside it reaches no other file. A file compiles on its own when it
+# without the extension, `namespace str_util_test {` or `namespace kavo::str_util_test {` up to the
+# matching `}  // namespace ...`): nothing declared there is visible to the other files of its batch, so
+# its names are not scanned, and a `using namespace` inside it reaches no other file. A file compiles on
+# its own when it
 #  - has a namespace-scope `using namespace` outside its own namespace, or a `#define` (either would reach
 #    the files after it),
 #  - has a line that matches ALONE_IF,
@@ -35,10 +36,10 @@ function(kavo_unity_names src own out leaks)
   set(leaking OFF)
   file(STRINGS ${src} lines REGEX "^[A-Za-z}]")
   foreach(line IN LISTS lines)
-    if(line STREQUAL "namespace ${own} {")
+    if(line MATCHES "^namespace ([A-Za-z_][A-Za-z0-9_]*::)*${own} {$")
       set(inside ON)
       continue()
-    elseif(line STREQUAL "}  // namespace ${own}")
+    elseif(line MATCHES "^}  // namespace ([A-Za-z_][A-Za-z0-9_]*::)*${own}$")
       set(inside OFF)
       continue()
     elseif(inside)

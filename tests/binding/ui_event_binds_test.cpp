@@ -24,6 +24,7 @@
 
 namespace kavo {
 namespace {
+namespace ui_event_binds_test {
 
 using framework::UIEventBindPress;
 using platform::Handle;
@@ -377,5 +378,6 @@ TEST_F(UIEventBindPressTest, AFailingPressIsLoggedAndThrownOnWithoutStoppingTheS
     EXPECT_EQ(fired, 1);
 }
 
+}  // namespace ui_event_binds_test
 }  // namespace
 }  // namespace kavo

@@ -14,6 +14,7 @@
 
 namespace kavo {
 namespace {
+namespace object_pool_test {
 
 struct Item {
     int value = 0;
@@ -312,5 +313,6 @@ TEST_F(ObjAsyncCacheTest, PutAndClearAsForObjCache) {
     EXPECT_EQ(cache.Get().Result()->id, 0);  // empty again: a new one
 }
 
+}  // namespace object_pool_test
 }  // namespace
 }  // namespace kavo

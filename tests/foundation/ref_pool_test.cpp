@@ -14,8 +14,7 @@
 namespace kavo {
 namespace {
 
-using platform::LogLevel;
-
+// Full names of these are checked: they stay in the unnamed namespace itself.
 struct Record : IRefPool {
     static inline std::atomic<int> created{0};
     Record() { ++created; }
@@ -38,6 +37,10 @@ struct AbstractRecord : IRefPool {
 struct NotPooled {
     int value = 0;
 };
+
+namespace ref_pool_test {
+
+using platform::LogLevel;
 
 struct ThrowingRecycle : IRefPool {
     void Recycle() override {
@@ -261,5 +264,6 @@ TEST_F(RefPoolTest, ConcurrentGetPutNeverLendsOneObjectTwice) {
     EXPECT_EQ(back, all);
 }
 
+}  // namespace ref_pool_test
 }  // namespace
 }  // namespace kavo

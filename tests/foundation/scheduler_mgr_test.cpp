@@ -17,6 +17,7 @@
 
 namespace kavo {
 namespace {
+namespace scheduler_mgr_test {
 
 using platform::LogLevel;
 using Strings = std::vector<std::string>;
@@ -544,5 +545,6 @@ TEST_F(SchedulerTest, AppTickCountStartsAtZeroAndItsCountWrapsAfterInt32Max) {
     EXPECT_EQ(counter.Get(), INT32_MIN);
 }
 
+}  // namespace scheduler_mgr_test
 }  // namespace
 }  // namespace kavo

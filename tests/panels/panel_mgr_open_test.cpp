@@ -17,6 +17,7 @@
 
 namespace kavo {
 namespace {
+namespace panel_mgr_open_test {
 
 using test::FlowPanel;
 using test::PanelSpec;
@@ -389,5 +390,6 @@ TEST_F(OpenTest, APanelDestroyedElsewhereIsMadeAgain) {
     EXPECT_EQ(LayerContents(EPanelLayer::Panel), (Names{"Shop+"}));
 }
 
+}  // namespace panel_mgr_open_test
 }  // namespace
 }  // namespace kavo

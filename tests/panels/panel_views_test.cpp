@@ -21,8 +21,9 @@
 #include "support/kavo_test.h"
 #include "ui_test_kit.h"
 
-// A named namespace: the library's coroutine templates keep these classes in their frames.
-namespace kavo::test::panel_views {
+// A named namespace (named after the file, so no other file of a unity batch meets its names): the
+// library's coroutine templates keep these classes in their frames.
+namespace kavo::test::panel_views_test {
 
 using platform::LogLevel;
 using Journal = std::vector<std::string>;
@@ -499,4 +500,4 @@ TEST_F(PanelViewsTest, ClosingAViewLeavesItCurrent) {
     EXPECT_EQ(CountOf("StoreView:OnClose"), 2);
 }
 
-}  // namespace kavo::test::panel_views
+}  // namespace kavo::test::panel_views_test

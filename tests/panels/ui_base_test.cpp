@@ -15,6 +15,7 @@
 
 namespace kavo::test {
 namespace {
+namespace ui_base_test {
 
 using platform::Handle;
 using platform::SceneObject;
@@ -170,5 +171,6 @@ TEST_F(UIBaseTest, ChildRegistryKeepsTheFirstOfANameAndLogsMisses) {
     EXPECT_EQ(Errors(), Journal{"Shop 不存在 Gem 请检查"});
 }
 
+}  // namespace ui_base_test
 }  // namespace
 }  // namespace kavo::test

@@ -11,6 +11,7 @@
 
 namespace kavo::test {
 namespace {
+namespace ui_bind_helper_test {
 
 using platform::LogLevel;
 
@@ -143,5 +144,6 @@ TEST_F(UIBindHelperTest, EachHostRunStartsUnbound) {
     EXPECT_FALSE(UIBindHelper::GetBindVoByPath("Common", "Login"));
 }
 
+}  // namespace ui_bind_helper_test
 }  // namespace
 }  // namespace kavo::test

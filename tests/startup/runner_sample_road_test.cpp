@@ -11,6 +11,7 @@
 
 namespace kavo {
 namespace {
+namespace runner_sample_road_test {
 
 using test::RunResult;
 
@@ -93,5 +94,6 @@ TEST(RunnerSampleRoadTest, TheSnapshotShowsTheLastOpenOfSamplePanelWithItsSectio
     }
 }
 
+}  // namespace runner_sample_road_test
 }  // namespace
 }  // namespace kavo

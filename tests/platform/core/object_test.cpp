@@ -11,6 +11,7 @@
 
 namespace kavo {
 namespace {
+namespace object_test {
 
 class Base : public RefObject {};
 class IShape {
@@ -232,5 +233,6 @@ TEST(ObjectTest, FromEnumByRunTimeType) {
     EXPECT_EQ(o, Object(EState::Busy));
 }
 
+}  // namespace object_test
 }  // namespace
 }  // namespace kavo

@@ -10,6 +10,7 @@
 
 namespace kavo::test {
 namespace {
+namespace routine_test {
 
 using platform::Routine;
 using platform::SceneObject;
@@ -213,5 +214,6 @@ TEST_F(RoutineTest, WorldResetFreesSuspendedRoutines) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "b:freed"), lines.end());
 }
 
+}  // namespace routine_test
 }  // namespace
 }  // namespace kavo::test

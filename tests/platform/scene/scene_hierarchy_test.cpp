@@ -8,6 +8,7 @@
 
 namespace kavo::test {
 namespace {
+namespace scene_hierarchy_test {
 
 using kavo::Quaternion;
 using kavo::Vector3;
@@ -209,5 +210,6 @@ TEST_F(SceneHierarchyTest, ComponentQueries) {
     EXPECT_EQ(a->GetComponent<platform::Transform>().Get(), &a->GetTransform());
 }
 
+}  // namespace scene_hierarchy_test
 }  // namespace
 }  // namespace kavo::test

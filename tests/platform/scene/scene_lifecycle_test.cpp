@@ -12,6 +12,7 @@
 
 namespace kavo::test {
 namespace {
+namespace scene_lifecycle_test {
 
 using platform::Handle;
 using platform::LoadSceneMode;
@@ -320,5 +321,6 @@ TEST_F(SceneLifecycleTest, DestroyingItsOwnObjectInsideAwakeDuringAdd) {
     Frames(1);
 }
 
+}  // namespace scene_lifecycle_test
 }  // namespace
 }  // namespace kavo::test

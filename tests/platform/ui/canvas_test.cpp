@@ -26,6 +26,7 @@
 
 namespace kavo::test {
 namespace {
+namespace canvas_test {
 
 using platform::Handle;
 using platform::SceneObject;
@@ -297,5 +298,6 @@ TEST_F(CanvasTest, SnapshotWritesPlainAndRichTexts) {
     EXPECT_NE(svg.find("class=\"text\">7</text>"), std::string::npos) << svg;
 }
 
+}  // namespace canvas_test
 }  // namespace
 }  // namespace kavo::test
