@@ -1,7 +1,6 @@
 #include "foundation/value_parsers.h"
 
 #include <array>
-#include <regex>
 #include <string>
 
 #include "foundation/str_conv.h"
@@ -27,10 +26,24 @@ bool ReadParts(std::string_view text, std::array<float, N>& out) {
     throw FormatError(Format("The string {0} can not convert to {1}.", text, typeName));
 }
 
-const std::regex& RectPattern() {
-    // Compiled on first use and kept.
-    static const std::regex parseRegex(R"(^\(x:(.*), y:(.*), width:(.*), height:(.*)\)$)");
-    return parseRegex;
+// The four groups of "^\(x:(.*), y:(.*), width:(.*), height:(.*)\)$" as a backtracking matcher takes them:
+// each group as long as the rest still matches, so each separator is the last one that leaves room for
+// the separators after it. A group's "." matches anything but a line break.
+bool SplitRect(std::string_view text, std::array<std::string_view, 4>& groups) {
+    constexpr std::string_view kHead = "(x:", kY = ", y:", kWidth = ", width:", kHeight = ", height:";
+    if (text.size() < kHead.size() + 1 || !text.starts_with(kHead) || text.back() != ')') return false;
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+    const std::string_view inner = text.substr(kHead.size(), text.size() - kHead.size() - 1);
+    const size_t height = inner.rfind(kHeight);
+    if (height == std::string_view::npos || height < kWidth.size()) return false;
+    const size_t width = inner.rfind(kWidth, height - kWidth.size());
+    if (width == std::string_view::npos || width < kY.size()) return false;
+    const size_t y = inner.rfind(kY, width - kY.size());
+    if (y == std::string_view::npos) return false;
+    groups = {inner.substr(0, y), inner.substr(y + kY.size(), width - y - kY.size()),
+              inner.substr(width + kWidth.size(), height - width - kWidth.size()),
+              inner.substr(height + kHeight.size())};
+    return true;
 }
 
 }  // namespace
@@ -76,14 +89,11 @@ Vector4 Vector4Extensions::Parse(std::string_view text) {
 
 bool RectExtensions::TryParse(std::string_view text, Rect& rect) {
     rect = Rect::zero();
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_match(text.begin(), text.end(), m, RectPattern())) return false;
+    std::array<std::string_view, 4> groups;
+    if (!SplitRect(text, groups)) return false;
     std::array<float, 4> p{};
-    for (size_t i = 0; i < 4; ++i) {
-        const auto& g = m[i + 1];
-        if (!TryParseFloat(std::string_view(&*g.first, static_cast<size_t>(g.length())), p[i]))
-            return false;
-    }
+    for (size_t i = 0; i < 4; ++i)
+        if (!TryParseFloat(groups[i], p[i])) return false;
     rect = Rect(p[0], p[1], p[2], p[3]);
     return true;
 }

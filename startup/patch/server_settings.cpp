@@ -1,6 +1,6 @@
 #include "startup/patch/server_settings.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "kavo_build_settings.h"
 #include "platform/core/errors.h"
@@ -24,9 +24,25 @@ std::string WithoutTrailingSlash(std::string address) {
 }
 }  // namespace
 
+// "http(s)://" + host of letters, digits, dots and hyphens + an optional ":" and 1-5 digits, nothing else.
 bool IsValidServerAddress(std::string_view address) {
-    static const std::regex pattern(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?$)");
-    return std::regex_match(address.begin(), address.end(), pattern);
+    if (address.starts_with("https://"))
+        address.remove_prefix(8);
+    else if (address.starts_with("http://"))
+        address.remove_prefix(7);
+    else
+        return false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHost = [&](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '.' || c == '-';
+    };
+    const auto hostEnd = std::find_if_not(address.begin(), address.end(), isHost);
+    if (hostEnd == address.begin()) return false;
+    address.remove_prefix(static_cast<size_t>(hostEnd - address.begin()));
+    if (address.empty()) return true;
+    if (address.front() != ':') return false;
+    address.remove_prefix(1);
+    return !address.empty() && address.size() <= 5 && std::all_of(address.begin(), address.end(), isDigit);
 }
 
 std::string ServerAddress() {

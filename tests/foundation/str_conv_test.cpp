@@ -271,7 +271,9 @@ TEST_F(StrConvTest, RectAndQuaternionParsers) {
     EXPECT_TRUE(RectExtensions::TryParse(Rect(-1.5f, 0, 10, 0.25f).ToString(), r));
     EXPECT_EQ(r, Rect(-1.5f, 0, 10, 0.25f));
     for (const char* bad : {"(x:1, y:2, width:3)", "(x:a, y:2, width:3, height:4)",
-                            "x:1, y:2, width:3, height:4", "(x:1,y:2,width:3,height:4)"}) {
+                            "x:1, y:2, width:3, height:4", "(x:1,y:2,width:3,height:4)",
+                            "(x:1, y:2, y:3, width:4, height:5)", "(x:1, y:2, width:3, height:4)\n",
+                            "(x:\n1, y:2, width:3, height:4)", "(x:1, y:2, width:3, height:4) "}) {
         r = Rect(9, 9, 9, 9);
         EXPECT_FALSE(RectExtensions::TryParse(bad, r)) << bad;
         EXPECT_EQ(r, Rect::zero());
