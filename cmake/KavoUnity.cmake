@@ -22,9 +22,9 @@
 #  - holds the line `// kavo: own translation unit` (say why beside it), or
 #  - is listed in KAVO_UNITY_ALONE (paths from the top folder).
 # Inside a batch a file counts as a header, so -Wsubobject-linkage fires where its own classes or coroutine
-# frames hold types of its unnamed namespace or types without linkage (a lambda kept across a co_await in
-# a member coroutine). The library keeps every file with a coroutine out of its batches for that reason;
-# KAVO_UNITY_ALONE takes the other cases and the clashes the scan misses.
+# frames hold types of its unnamed namespace or types without linkage: a lambda or file-local type as a
+# local of a coroutine with linkage, or given to a coroutine template. Such code uses named types instead;
+# KAVO_UNITY_ALONE takes what is not worth mending and the clashes the scan misses.
 # KAVO_UNITY=OFF builds every file on its own, to check that each still includes what it uses.
 option(KAVO_UNITY "Compile a few source files per translation unit" ON)
 

@@ -28,8 +28,9 @@
 // - a lambda capturing by value, converted to a std::function (or another wrapper) inside the co_await
 //   expression, e.g. `co_await WaitUntil([name] { ... })`: its captures are destroyed twice.
 // - `if (!co_await F())` where F() has already finished: the test was seen to read a wrong value.
-// Inside a unity batch a coroutine's frame counts as declared in a header: a frame that keeps a lambda or a
-// type of the file's unnamed namespace across a suspension trips -Wsubobject-linkage; use named types.
+// Inside a unity batch a coroutine's frame counts as declared in a header: any local of a lambda type or of
+// a type of the file's unnamed namespace in a coroutine with linkage, or such a type given to a coroutine
+// template, trips -Wsubobject-linkage; use named types.
 #pragma once
 
 #include <algorithm>
