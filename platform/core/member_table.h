@@ -22,8 +22,10 @@
 // any thread; declaring members is for the main thread or static initialisation.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +42,41 @@ namespace kavo {
 
 class EventInfo;
 class PropertyInfo;
+
+// A getter, setter or hook of the class table: a plain function and the small state it reads (a member
+// pointer, an accessor's member-function pointer, a variable's address). Every declared member has its own
+// callable type; unlike std::function, this needs no type information, manager or heap per type, which
+// otherwise makes most of the code a class's member declaration compiles to.
+template <class Sig>
+class Accessor;
+template <class R, class... A>
+class Accessor<R(A...)> {
+  public:
+    Accessor() = default;
+    Accessor(std::nullptr_t) {}
+    template <class F>
+    requires(!std::is_same_v<F, Accessor> && std::is_invocable_r_v<R, const F&, A...>) Accessor(F f)
+        : m_call(&Call<F>) {
+        static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= kStateSize &&
+                          alignof(F) <= alignof(std::max_align_t),
+                      "an accessor keeps only small, trivially copyable state (member or function pointers)");
+        ::new (static_cast<void*>(m_state)) F(f);
+    }
+
+    explicit operator bool() const { return m_call != nullptr; }
+    R operator()(A... args) const { return m_call(m_state, std::forward<A>(args)...); }
+
+  private:
+    static constexpr size_t kStateSize = 2 * sizeof(void*);  // a member-function pointer
+
+    template <class F>
+    static R Call(const unsigned char* state, A... args) {
+        return (*std::launder(reinterpret_cast<const F*>(state)))(std::forward<A>(args)...);
+    }
+
+    alignas(std::max_align_t) unsigned char m_state[kStateSize] = {};
+    R (*m_call)(const unsigned char*, A...) = nullptr;
+};
 
 // What a storage layer (documents) attaches to a property to read, write and copy it. The table only keeps
 // it; the storage layer knows its own derived type.
@@ -194,8 +231,8 @@ template <class V>
 class ValueProperty final : public PropertyInfo {
   public:
     static_assert(!std::is_same_v<V, char>, "a char is not a boxable value");
-    using Getter = std::function<V(const void* self)>;
-    using Setter = std::function<void(void* self, V value)>;
+    using Getter = Accessor<V(const void* self)>;
+    using Setter = Accessor<void(void* self, V value)>;
 
     ValueProperty(PropertyDesc d, Getter get, Setter set)
         : PropertyInfo(std::move(d), TypeOf<V>()), m_get(std::move(get)), m_set(std::move(set)) {}
@@ -234,7 +271,7 @@ class EventInfo {
         const TypeInfo* declaringType = nullptr;
         const TypeInfo* listType = nullptr;  // TypeOf<MulticastDelegate<Sig>>
         void* (*self)(RefObject*) = nullptr;
-        std::function<void*(void* self)> list;
+        Accessor<void*(void* self)> list;
     };
     explicit EventInfo(Options o) : m_o(std::move(o)) {}
     EventInfo(const EventInfo&) = delete;

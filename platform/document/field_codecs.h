@@ -519,23 +519,34 @@ void CopyValue(const V& from, V& to, const CloneMap& map) {
     }
 }
 
-template <class T, class V>
+// The codec of one member variable: reads, writes and copies bound to the member. One class serves every
+// member; only the three small functions that reach the member are compiled per class and member type.
 class MemberCodec final : public FieldCodec {
   public:
-    explicit MemberCodec(V T::*member) : m_member(member) {}
+    template <class T, class V>
+    explicit MemberCodec(V T::*member)
+        : m_read([member](const Json& value, void* object, DocumentReader& reader) {
+              ReadValue(value, static_cast<T*>(object)->*member, reader);
+          }),
+          m_write([member](const void* object, Json& out, DocumentWriter& writer) {
+              WriteValue(static_cast<const T*>(object)->*member, out, writer);
+          }),
+          m_copy([member](const void* from, void* to, const CloneMap& map) {
+              CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
+          }) {}
 
     void Read(const Json& value, void* object, DocumentReader& reader) const override {
-        ReadValue(value, static_cast<T*>(object)->*m_member, reader);
+        m_read(value, object, reader);
     }
     void Write(const void* object, Json& out, DocumentWriter& writer) const override {
-        WriteValue(static_cast<const T*>(object)->*m_member, out, writer);
+        m_write(object, out, writer);
     }
-    void Copy(const void* from, void* to, const CloneMap& map) const override {
-        CopyValue(static_cast<const T*>(from)->*m_member, static_cast<T*>(to)->*m_member, map);
-    }
+    void Copy(const void* from, void* to, const CloneMap& map) const override { m_copy(from, to, map); }
 
   private:
-    V T::*m_member;
+    Accessor<void(const Json&, void*, DocumentReader&)> m_read;
+    Accessor<void(const void*, Json&, DocumentWriter&)> m_write;
+    Accessor<void(const void*, void*, const CloneMap&)> m_copy;
 };
 
 // The table of a record, described on its first use (in whichever module uses it first).

@@ -116,7 +116,7 @@ struct SerializedField {
 };
 
 // Hooks run after a document wrote a class's fields; `self` points to an instance of the class.
-using AfterLoadHooks = std::vector<std::function<void(void*)>>;
+using AfterLoadHooks = std::vector<Accessor<void(void*)>>;
 // Hooks run on a copy after Instantiate copied a whole tree.
 using AfterInstantiateHooks = AfterLoadHooks;
 
@@ -141,7 +141,6 @@ class FieldTable {
 };
 
 namespace detail {
-template <class T, class V>
 class MemberCodec;  // in field_codecs.h
 template <class V>
 struct SerializableCheck;  // in field_codecs.h
@@ -162,7 +161,7 @@ class FieldList {
     FieldList& Field(std::string name, V T::*member) {
         static_assert(detail::SerializableCheck<V>::value, "this member type cannot be a serialised field");
         m_members.Field(std::move(name), member);
-        m_members.Last()->SetCodec(std::make_unique<detail::MemberCodec<T, V>>(member));
+        m_members.Last()->SetCodec(std::make_unique<detail::MemberCodec>(member));
         return *this;
     }
     // A property not stored in documents (see MemberList).
