@@ -519,35 +519,21 @@ void CopyValue(const V& from, V& to, const CloneMap& map) {
     }
 }
 
-// The codec of one member variable: reads, writes and copies bound to the member. One class serves every
-// member; only the three small functions that reach the member are compiled per class and member type.
-class MemberCodec final : public FieldCodec {
-  public:
-    template <class T, class V>
-    explicit MemberCodec(V T::*member)
-        : m_read([member](const Json& value, void* object, DocumentReader& reader) {
-              ReadValue(value, static_cast<T*>(object)->*member, reader);
-          }),
-          m_write([member](const void* object, Json& out, DocumentWriter& writer) {
-              WriteValue(static_cast<const T*>(object)->*member, out, writer);
-          }),
-          m_copy([member](const void* from, void* to, const CloneMap& map) {
-              CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
-          }) {}
-
-    void Read(const Json& value, void* object, DocumentReader& reader) const override {
-        m_read(value, object, reader);
-    }
-    void Write(const void* object, Json& out, DocumentWriter& writer) const override {
-        m_write(object, out, writer);
-    }
-    void Copy(const void* from, void* to, const CloneMap& map) const override { m_copy(from, to, map); }
-
-  private:
-    Accessor<void(const Json&, void*, DocumentReader&)> m_read;
-    Accessor<void(const void*, Json&, DocumentWriter&)> m_write;
-    Accessor<void(const void*, void*, const CloneMap&)> m_copy;
-};
+// The codec of one member variable: reads, writes and copies bound to the member. Only these three small
+// functions are compiled per class and member type.
+template <class T, class V>
+std::unique_ptr<FieldCodec> MemberCodec(V T::*member) {
+    return std::make_unique<FieldCodec>(
+        [member](const Json& value, void* object, DocumentReader& reader) {
+            ReadValue(value, static_cast<T*>(object)->*member, reader);
+        },
+        [member](const void* object, Json& out, DocumentWriter& writer) {
+            WriteValue(static_cast<const T*>(object)->*member, out, writer);
+        },
+        [member](const void* from, void* to, const CloneMap& map) {
+            CopyValue(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
+        });
+}
 
 // The table of a record, described on its first use (in whichever module uses it first).
 const FieldTable& RecordFields(const TypeInfo& type, void (*describe)(AfterLoadHooks& afterLoad));

@@ -98,13 +98,24 @@ class DocumentWriter;
 class CloneMap;
 
 // How documents store one property: the codec a serialised field carries in the class table. `self` points
-// to an instance of the declaring class.
+// to an instance of the declaring class. detail::MemberCodec (field_codecs.h) makes a member variable's.
 class FieldCodec : public PropertyCodec {
   public:
-    virtual void Read(const Json& value, void* self, DocumentReader& reader) const = 0;
-    virtual void Write(const void* self, Json& out, DocumentWriter& writer) const = 0;
+    using Reader = Accessor<void(const Json& value, void* self, DocumentReader& reader)>;
+    using Writer = Accessor<void(const void* self, Json& out, DocumentWriter& writer)>;
+    using Copier = Accessor<void(const void* from, void* to, const CloneMap& map)>;
+
+    FieldCodec(Reader read, Writer write, Copier copy) : m_read(read), m_write(write), m_copy(copy) {}
+
+    void Read(const Json& value, void* self, DocumentReader& reader) const { m_read(value, self, reader); }
+    void Write(const void* self, Json& out, DocumentWriter& writer) const { m_write(self, out, writer); }
     // Copies the value, remapping references into the clone.
-    virtual void Copy(const void* from, void* to, const CloneMap& map) const = 0;
+    void Copy(const void* from, void* to, const CloneMap& map) const { m_copy(from, to, map); }
+
+  private:
+    Reader m_read;
+    Writer m_write;
+    Copier m_copy;
 };
 
 // A serialised field: the table's property and its codec.
@@ -141,7 +152,8 @@ class FieldTable {
 };
 
 namespace detail {
-class MemberCodec;  // in field_codecs.h
+template <class T, class V>
+std::unique_ptr<FieldCodec> MemberCodec(V T::*member);  // in field_codecs.h
 template <class V>
 struct SerializableCheck;  // in field_codecs.h
 }  // namespace detail
@@ -161,7 +173,7 @@ class FieldList {
     FieldList& Field(std::string name, V T::*member) {
         static_assert(detail::SerializableCheck<V>::value, "this member type cannot be a serialised field");
         m_members.Field(std::move(name), member);
-        m_members.Last()->SetCodec(std::make_unique<detail::MemberCodec>(member));
+        m_members.Last()->SetCodec(detail::MemberCodec(member));
         return *this;
     }
     // A property not stored in documents (see MemberList).
