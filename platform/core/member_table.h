@@ -48,14 +48,15 @@ class PropertyInfo;
 // callable type; unlike std::function, this needs no type information, manager or heap per type, which
 // otherwise makes most of the code a class's member declaration compiles to.
 template <class Sig>
-class Accessor;
+class MemberAccessor;
 template <class R, class... A>
-class Accessor<R(A...)> {
+class MemberAccessor<R(A...)> {
   public:
-    Accessor() = default;
-    Accessor(std::nullptr_t) {}
+    MemberAccessor() = default;
+    MemberAccessor(std::nullptr_t) {}
     template <class F>
-    requires(!std::is_same_v<F, Accessor> && std::is_invocable_r_v<R, const F&, A...>) Accessor(F f)
+    requires(!std::is_same_v<F, MemberAccessor> && std::is_invocable_r_v<R, const F&, A...>)
+        MemberAccessor(F f)
         : m_call(&Call<F>) {
         static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= kStateSize &&
                           alignof(F) <= alignof(std::max_align_t),
@@ -231,8 +232,8 @@ template <class V>
 class ValueProperty final : public PropertyInfo {
   public:
     static_assert(!std::is_same_v<V, char>, "a char is not a boxable value");
-    using Getter = Accessor<V(const void* self)>;
-    using Setter = Accessor<void(void* self, V value)>;
+    using Getter = MemberAccessor<V(const void* self)>;
+    using Setter = MemberAccessor<void(void* self, V value)>;
 
     ValueProperty(PropertyDesc d, Getter get, Setter set)
         : PropertyInfo(std::move(d), TypeOf<V>()), m_get(std::move(get)), m_set(std::move(set)) {}
@@ -271,7 +272,7 @@ class EventInfo {
         const TypeInfo* declaringType = nullptr;
         const TypeInfo* listType = nullptr;  // TypeOf<MulticastDelegate<Sig>>
         void* (*self)(RefObject*) = nullptr;
-        Accessor<void*(void* self)> list;
+        MemberAccessor<void*(void* self)> list;
     };
     explicit EventInfo(Options o) : m_o(std::move(o)) {}
     EventInfo(const EventInfo&) = delete;

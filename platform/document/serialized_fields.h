@@ -101,9 +101,9 @@ class CloneMap;
 // to an instance of the declaring class. detail::MemberCodec (field_codecs.h) makes a member variable's.
 class FieldCodec : public PropertyCodec {
   public:
-    using Reader = Accessor<void(const Json& value, void* self, DocumentReader& reader)>;
-    using Writer = Accessor<void(const void* self, Json& out, DocumentWriter& writer)>;
-    using Copier = Accessor<void(const void* from, void* to, const CloneMap& map)>;
+    using Reader = MemberAccessor<void(const Json& value, void* self, DocumentReader& reader)>;
+    using Writer = MemberAccessor<void(const void* self, Json& out, DocumentWriter& writer)>;
+    using Copier = MemberAccessor<void(const void* from, void* to, const CloneMap& map)>;
 
     FieldCodec(Reader read, Writer write, Copier copy) : m_read(read), m_write(write), m_copy(copy) {}
 
@@ -127,7 +127,7 @@ struct SerializedField {
 };
 
 // Hooks run after a document wrote a class's fields; `self` points to an instance of the class.
-using AfterLoadHooks = std::vector<Accessor<void(void*)>>;
+using AfterLoadHooks = std::vector<MemberAccessor<void(void*)>>;
 // Hooks run on a copy after Instantiate copied a whole tree.
 using AfterInstantiateHooks = AfterLoadHooks;
 
