@@ -41,6 +41,11 @@ void KavoTest::TearDown() {
     platform::Host::Shutdown();
     RunResetHooks();
     m_log.reset();
+    if (!m_keptData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_keptData, ec);
+        m_keptData.clear();
+    }
 }
 
 void KavoTest::Frames(int frames, double dt) {
@@ -51,7 +56,15 @@ void KavoTest::Frames(int frames, double dt) {
 void KavoTest::RestartHost() {
     platform::HostConfig config = TestHostConfig();
     config.logSink = platform::Log::Sink();  // the capture records on across the restart
-    config.persistentDataPath = platform::Application::PersistentDataPath();  // as a restarted game finds it
+    // As a restarted game finds it. The host removes its temporary data folder when it shuts down, so the
+    // fixture first takes that folder over under a name of its own.
+    const std::filesystem::path data = platform::Application::PersistentDataPath();
+    if (m_keptData.empty()) {
+        m_keptData = data;
+        m_keptData += "-kept";
+        std::filesystem::rename(data, m_keptData);
+    }
+    config.persistentDataPath = m_keptData;
     ConfigureHost(config);
     platform::Host::Shutdown();
     platform::Host::Initialize(std::move(config));

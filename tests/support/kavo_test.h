@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/engine/log.h"
@@ -36,6 +37,8 @@ class KavoTest : public ::testing::Test {
 
   private:
     std::unique_ptr<platform::LogCapture> m_log;
+    // The data folder RestartHost carried over; removed at tear-down.
+    std::filesystem::path m_keptData;
 };
 
 }  // namespace kavo::test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,26 @@ TEST(HostTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind) {
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
     return journal;
+}
+
+using RestartTest = test::KavoTest;
+
+// The fixture's restart keeps the data folder, as a restarted game finds it, and the folder goes at the end.
+TEST_F(RestartTest, TheDataFolderOutlivesARestartAndGoesWithTheTest) {
+    const std::filesystem::path before = Application::PersistentDataPath() / "saved.txt";
+    std::ofstream(before) << "kept";
+    RestartHost();
+    const std::filesystem::path after = Application::PersistentDataPath() / "saved.txt";
+    RestartHost();
+    EXPECT_EQ(Application::PersistentDataPath() / "saved.txt", after);
+    std::ifstream in(after);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "kept");
+    TearDown();
+    EXPECT_FALSE(std::filesystem::exists(before.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(after.parent_path()));
+    SetUp();
 }
 
 using HostRegistrationTest = test::KavoTest;
