@@ -59,7 +59,7 @@ class MemberAccessor<R(A...)> {
         MemberAccessor(F f)
         : m_call(&Call<F>) {
         static_assert(std::is_trivially_copyable_v<F> && sizeof(F) <= kStateSize &&
-                          alignof(F) <= alignof(std::max_align_t),
+                          alignof(F) <= alignof(void*),
                       "an accessor keeps only small, trivially copyable state (member or function pointers)");
         ::new (static_cast<void*>(m_state)) F(f);
     }
@@ -75,7 +75,7 @@ class MemberAccessor<R(A...)> {
         return (*std::launder(reinterpret_cast<const F*>(state)))(std::forward<A>(args)...);
     }
 
-    alignas(std::max_align_t) unsigned char m_state[kStateSize] = {};
+    alignas(void*) unsigned char m_state[kStateSize] = {};
     R (*m_call)(const unsigned char*, A...) = nullptr;
 };
 
